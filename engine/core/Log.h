@@ -1,0 +1,37 @@
+// Logging over spdlog: to stderr, to an optional file, and into a ring of recent lines that the
+// driver and tests read. Never pass a secret to these functions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+namespace Debug {
+void Log(std::string_view message);
+void LogWarning(std::string_view message);
+void LogError(std::string_view message);
+}  // namespace Debug
+
+struct LogLine {
+  uint64_t seq;
+  std::string level;  // "info", "warning", "error"
+  std::string text;
+};
+
+namespace LogRing {
+// Lines with a sequence number greater than `since`, oldest first (the ring keeps the last 2000).
+std::vector<LogLine> Since(uint64_t since);
+uint64_t LastSeq();
+// Whether any line at or after `since` contains `text` (for tests).
+bool Contains(std::string_view text, uint64_t since = 0);
+}  // namespace LogRing
+
+namespace LogSetup {
+// Console lines go to stderr so stdout stays free for the driver's replies.
+void Init(bool quietConsole, const std::string& logFile = "");
+}
+
+}  // namespace engine
