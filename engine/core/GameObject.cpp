@@ -20,7 +20,8 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   return Engine::Current().NewObject(std::move(name), parent);
 }
 
-static bool Usable(const GameObject& o) { return o.activeInHierarchy() && !o.destroyPending(); }
+// An object asked to be destroyed is still found until the end of the frame.
+static bool Usable(const GameObject& o) { return o.activeInHierarchy(); }
 
 GameObject* GameObject::Find(std::string_view path) {
   auto& e = Engine::Current();

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+
+using namespace engine;
+
+namespace {
+void ExpectNear(Vector3 a, Vector3 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+}  // namespace
+
+TEST(Transform, WorldAndLocalFollowParentTranslationRotationAndScale) {
+  Engine engine;
+  auto* parent = GameObject::Create("p");
+  parent->transform()->setLocalPosition({10, 0, 0});
+  parent->transform()->setLocalEulerAngles({0, 0, 90});
+  parent->transform()->setLocalScale({2, 2, 1});
+  auto* child = GameObject::Create("c", parent->transform());
+  child->transform()->setLocalPosition({1, 0, 0});
+  ExpectNear(child->transform()->position(), {10, 2, 0});
+  ExpectNear(child->transform()->lossyScale(), {2, 2, 1});
+  EXPECT_NEAR(child->transform()->eulerAngles().z, 90, 1e-3f);
+
+  child->transform()->setPosition({10, 4, 0});
+  ExpectNear(child->transform()->localPosition(), {2, 0, 0});
+
+  // Re-parenting keeps the world placement by default, or the local one on request.
+  auto* other = GameObject::Create("o");
+  child->transform()->SetParent(other->transform());
+  ExpectNear(child->transform()->position(), {10, 4, 0});
+  child->transform()->SetParent(parent->transform(), false);
+  ExpectNear(child->transform()->localPosition(), {10, 4, 0});
+}
+
+TEST(Transform, EulerAnglesRoundTrip) {
+  for (Vector3 e : {Vector3{0, 0, 45}, Vector3{30, 0, 0}, Vector3{10, 20, 30}, Vector3{0, 0, 270}}) {
+    ExpectNear(Quaternion::Euler(e).eulerAngles(), e);
+  }
+}
+
+TEST(Transform, SiblingOrderAndPaths) {
+  Engine engine;
+  auto* root = GameObject::Create("root");
+  auto* a = GameObject::Create("a", root->transform());
+  auto* b = GameObject::Create("b", root->transform());
+  a->transform()->SetAsLastSibling();
+  EXPECT_EQ(root->transform()->GetChild(0), b->transform());
+  EXPECT_EQ(a->transform()->GetSiblingIndex(), 1);
+  EXPECT_EQ(a->path(), "root/a");
+  EXPECT_EQ(root->transform()->Find("b"), b->transform());
+  // A parent cannot become its own descendant's child.
+  root->transform()->SetParent(a->transform());
+  EXPECT_EQ(root->transform()->parent(), nullptr);
+}
