@@ -1,0 +1,257 @@
+#include "engine/store/Prefs.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <optional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/SqliteDb.h"
+
+namespace engine {
+
+namespace {
+
+// Kind codes as stored in the table; they are part of the file format.
+constexpr int64_t kStoredInt = 1;
+constexpr int64_t kStoredFloat = 2;
+constexpr int64_t kStoredString = 3;
+
+struct PrefsState {
+  std::mutex mutex;
+  store::Database db;
+  std::string path;        // empty when in memory
+  bool persistent = false;
+  store::Statement select, upsert, remove, removeAll;
+
+  void Reset() {
+    select = {};
+    upsert = {};
+    remove = {};
+    removeAll = {};
+    db.Close();
+    path.clear();
+    persistent = false;
+  }
+};
+
+PrefsState& State() {
+  static PrefsState state;
+  return state;
+}
+
+bool PrepareSchema(PrefsState& s) {
+  // WAL with full sync: a commit is on disk when it returns and a torn write never shows.
+  if (!s.db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return false;
+  if (!s.db.Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"))
+    return false;
+  s.select = s.db.Prepare("SELECT kind, value FROM prefs WHERE key = ?1");
+  s.upsert = s.db.Prepare(
+      "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+  s.remove = s.db.Prepare("DELETE FROM prefs WHERE key = ?1");
+  s.removeAll = s.db.Prepare("DELETE FROM prefs");
+  return s.select && s.upsert && s.remove && s.removeAll;
+}
+
+bool OpenMemory(PrefsState& s) {
+  s.Reset();
+  std::string error;
+  if (!s.db.Open(":memory:", error) || !PrepareSchema(s)) {
+    Debug::LogError("Prefs: cannot open an in-memory store: " + error);
+    s.Reset();
+    return false;
+  }
+  return true;
+}
+
+bool SaveLocked(PrefsState& s) {
+  if (!s.db.isOpen()) return false;
+  if (s.db.inTransaction() && !s.db.Exec("COMMIT")) {
+    Debug::LogError("Prefs: saving failed; the changes stay pending");
+    return false;
+  }
+  return s.persistent;
+}
+
+bool OpenLocked(PrefsState& s, const std::string& path) {
+  if (s.db.isOpen()) SaveLocked(s);
+  s.Reset();
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  std::string error;
+  if (s.db.Open(path, error) && PrepareSchema(s)) {
+    s.path = path;
+    s.persistent = true;
+    return true;
+  }
+  if (error.empty()) error = s.db.lastError();
+  Debug::LogError("Prefs: cannot use " + path + " (" + error + "); settings are kept in memory for this run");
+  OpenMemory(s);
+  return false;
+}
+
+// Opens the default store on first use.
+bool EnsureOpen(PrefsState& s) {
+  if (s.db.isOpen()) return true;
+  Engine* engine = Engine::TryCurrent();
+  std::string dir = engine ? engine->options().dataDir : std::string();
+  if (!dir.empty()) return OpenLocked(s, (std::filesystem::path(dir) / Prefs::kFileName).string()) || s.db.isOpen();
+  Debug::LogWarning("Prefs: no data folder; settings are kept in memory for this run");
+  return OpenMemory(s);
+}
+
+// Writes join the open transaction, so reads see them at once and Save commits them together.
+bool BeginWrite(PrefsState& s) {
+  if (!EnsureOpen(s)) return false;
+  return s.db.inTransaction() || s.db.Exec("BEGIN");
+}
+
+template <class Bind>
+bool Write(std::string_view key, int64_t kind, Bind bindValue) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!BeginWrite(s)) return false;
+  s.upsert.BindText(1, key);
+  s.upsert.BindInt(2, kind);
+  bindValue(s.upsert);
+  int rc = s.upsert.Step();
+  s.upsert.Reset();
+  if (rc != SQLITE_DONE) {
+    Debug::LogError("Prefs: cannot store a value: " + s.db.lastError());
+    return false;
+  }
+  return true;
+}
+
+struct Stored {
+  int64_t kind;
+  int columnType;
+  int64_t i;
+  double d;
+  std::string text;
+};
+
+std::optional<Stored> Read(std::string_view key) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!EnsureOpen(s)) return std::nullopt;
+  s.select.BindText(1, key);
+  std::optional<Stored> out;
+  int rc = s.select.Step();
+  if (rc == SQLITE_ROW) {
+    Stored v{s.select.ColumnInt(0), s.select.ColumnType(1), 0, 0, {}};
+    if (v.columnType == SQLITE_INTEGER) v.i = s.select.ColumnInt(1);
+    if (v.columnType == SQLITE_FLOAT || v.columnType == SQLITE_INTEGER) v.d = s.select.ColumnDouble(1);
+    if (v.columnType == SQLITE_TEXT || v.columnType == SQLITE_BLOB) v.text = s.select.ColumnText(1);
+    out = std::move(v);
+  } else if (rc != SQLITE_DONE) {
+    Debug::LogError("Prefs: cannot read a value: " + s.db.lastError());
+  }
+  s.select.Reset();
+  return out;
+}
+
+bool Delete(store::Statement& stmt, std::string_view key, bool bindKey) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!BeginWrite(s)) return false;
+  if (bindKey) stmt.BindText(1, key);
+  int rc = stmt.Step();
+  stmt.Reset();
+  if (rc != SQLITE_DONE) {
+    Debug::LogError("Prefs: cannot delete: " + s.db.lastError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Prefs::Open(const std::string& path) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return OpenLocked(s, path);
+}
+
+void Prefs::Close() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.db.isOpen()) SaveLocked(s);
+  s.Reset();
+}
+
+bool Prefs::IsOpen() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.db.isOpen();
+}
+
+std::string Prefs::Path() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.path;
+}
+
+bool Prefs::Save() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return SaveLocked(s);
+}
+
+bool Prefs::SetInt(std::string_view key, int value) {
+  return Write(key, kStoredInt, [&](store::Statement& st) { st.BindInt(3, value); });
+}
+
+bool Prefs::SetFloat(std::string_view key, float value) {
+  // SQLite stores a NaN as NULL; a float row with NULL reads back as NaN.
+  return Write(key, kStoredFloat, [&](store::Statement& st) { st.BindDouble(3, value); });
+}
+
+bool Prefs::SetString(std::string_view key, std::string_view value) {
+  return Write(key, kStoredString, [&](store::Statement& st) { st.BindText(3, value); });
+}
+
+int Prefs::GetInt(std::string_view key, int defaultValue) {
+  auto v = Read(key);
+  if (!v || v->kind != kStoredInt || v->columnType != SQLITE_INTEGER) return defaultValue;
+  if (v->i < std::numeric_limits<int>::min() || v->i > std::numeric_limits<int>::max()) return defaultValue;
+  return static_cast<int>(v->i);
+}
+
+float Prefs::GetFloat(std::string_view key, float defaultValue) {
+  auto v = Read(key);
+  if (!v || v->kind != kStoredFloat) return defaultValue;
+  if (v->columnType == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+  if (v->columnType != SQLITE_FLOAT && v->columnType != SQLITE_INTEGER) return defaultValue;
+  return static_cast<float>(v->d);
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
+  auto v = Read(key);
+  if (!v || v->kind != kStoredString || (v->columnType != SQLITE_TEXT && v->columnType != SQLITE_BLOB))
+    return std::string(defaultValue);
+  return std::move(v->text);
+}
+
+bool Prefs::HasKey(std::string_view key) { return Read(key).has_value(); }
+
+Prefs::Kind Prefs::KindOf(std::string_view key) {
+  auto v = Read(key);
+  if (!v) return Kind::None;
+  switch (v->kind) {
+    case kStoredInt: return Kind::Int;
+    case kStoredFloat: return Kind::Float;
+    case kStoredString: return Kind::String;
+    default: return Kind::None;
+  }
+}
+
+bool Prefs::DeleteKey(std::string_view key) { return Delete(State().remove, key, true); }
+
+bool Prefs::DeleteAll() { return Delete(State().removeAll, {}, false); }
+
+}  // namespace engine
