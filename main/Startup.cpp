@@ -6,14 +6,28 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/driver/Driver.h"
+#include "engine/store/CredentialStore.h"
+#include "engine/store/Prefs.h"
 
 namespace zenmoor {
 
 void DeclareConfiguration() {}
 
-bool StartServices(engine::Engine&, bool) { return true; }
+bool StartServices(engine::Engine& engine, bool) {
+  const std::string& dir = engine.options().dataDir;
+  if (!engine::Prefs::Open(dir + "/" + engine::Prefs::kFileName)) {
+    engine::Debug::LogError("stored settings unavailable in " + dir + "; this run keeps them in memory");
+  }
+  if (!engine::CredentialStore::Open(dir)) engine::Debug::LogError("the credential store cannot be opened");
+  engine::Driver::RegisterPrefsCommands();
+  return true;
+}
 
-void StopServices(engine::Engine&) {}
+void StopServices(engine::Engine&) {
+  engine::Prefs::Close();
+  engine::CredentialStore::Close();
+}
 
 void LoadFirstScene() {
   auto& scenes = engine::Engine::Current().scenes();

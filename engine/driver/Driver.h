@@ -93,6 +93,8 @@ std::string Execute(std::string_view line);
 // Reads commands from stdin until "quit", end of input or the game quitting. Returns the exit code.
 int RunStdio(Engine& engine);
 bool quitRequested();
+// Adds prefs.get and prefs.set (the stored settings).
+void RegisterPrefsCommands();
 
 }  // namespace Driver
 }  // namespace engine

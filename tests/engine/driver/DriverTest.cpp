@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/driver/Driver.h"
+#include "engine/store/Prefs.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -78,4 +79,21 @@ TEST(Driver, LoadsScenesAndReadsTheLog) {
   ASSERT_EQ(r["lines"].size(), 1u);
   EXPECT_EQ(r["lines"][0]["text"], "driver sees this");
   EXPECT_EQ(r["lines"][0]["level"], "error");
+}
+
+TEST(Driver, ReadsAndWritesStoredSettings) {
+  Engine engine;
+  Prefs::Open(":memory:");
+  Driver::RegisterPrefsCommands();
+  EXPECT_EQ(Send(R"({"cmd":"prefs.set","key":"SliderCount","value":3})")["ok"], true);
+  EXPECT_EQ(Send(R"({"cmd":"prefs.set","key":"Name","value":"小明"})")["ok"], true);
+  EXPECT_EQ(Send(R"({"cmd":"prefs.set","key":"Speed","value":2,"type":"float"})")["ok"], true);
+  json r = Send(R"({"cmd":"prefs.get","key":"SliderCount"})");
+  EXPECT_EQ(r["type"], "int");
+  EXPECT_EQ(r["value"], 3);
+  EXPECT_EQ(Send(R"({"cmd":"prefs.get","key":"Name"})")["value"], "小明");
+  EXPECT_EQ(Send(R"({"cmd":"prefs.get","key":"Speed"})")["type"], "float");
+  EXPECT_EQ(Send(R"({"cmd":"prefs.get","key":"Absent"})")["exists"], false);
+  EXPECT_EQ(Send(R"({"cmd":"prefs.set","key":"X","value":[1]})")["ok"], false);
+  Prefs::Close();
 }
