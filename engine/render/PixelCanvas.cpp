@@ -1,0 +1,223 @@
+#include "engine/render/PixelCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Text.h"
+
+namespace engine {
+
+namespace {
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Coverage of a pixel by the inside of a signed distance (negative inside), one pixel of softening.
+float CoverFromDistance(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+
+float RoundedRectDistance(float px, float py, Rect r, float radius) {
+  float hx = r.width / 2, hy = r.height / 2;
+  radius = std::clamp(radius, 0.0f, std::min(hx, hy));
+  float qx = std::fabs(px - (r.x + hx)) - hx + radius;
+  float qy = std::fabs(py - (r.y + hy)) - hy + radius;
+  float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+bool InsidePolygon(const std::vector<Vector2>& pts, float x, float y) {
+  bool inside = false;
+  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+    const Vector2& a = pts[i];
+    const Vector2& b = pts[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
+}  // namespace
+
+Paint Paint::Linear(Vector2 start, Vector2 end, Color atStart, Color atEnd) {
+  Paint p;
+  p.kind = Kind::Linear;
+  p.p0 = start;
+  p.p1 = end;
+  p.from = atStart;
+  p.to = atEnd;
+  return p;
+}
+
+Paint Paint::Radial(Vector2 centre, float radius, Color atCentre, Color atRadius) {
+  Paint p;
+  p.kind = Kind::Radial;
+  p.p0 = centre;
+  p.radius = radius;
+  p.from = atCentre;
+  p.to = atRadius;
+  return p;
+}
+
+Color Paint::At(float x, float y) const {
+  switch (kind) {
+    case Kind::Solid:
+      return from;
+    case Kind::Linear: {
+      Vector2 d = p1 - p0;
+      float len2 = d.sqrMagnitude();
+      float t = len2 > 0 ? Vector2::Dot(Vector2{x, y} - p0, d) / len2 : 0;
+      return Color::Lerp(from, to, t);
+    }
+    case Kind::Radial: {
+      float t = radius > 0 ? Vector2::Distance({x, y}, p0) / radius : 0;
+      return Color::Lerp(from, to, t);
+    }
+  }
+  return from;
+}
+
+PixelCanvas::PixelCanvas(int width, int height, Color fill)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
+  Clear(fill);
+}
+
+Color PixelCanvas::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return Color::FromBytes(p[0], p[1], p[2], p[3]);
+}
+
+void PixelCanvas::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+}
+
+void PixelCanvas::BlendPixel(int x, int y, Color c, float coverage) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  float sa = std::clamp(c.a * coverage, 0.0f, 1.0f);
+  if (sa <= 0) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  float da = p[3] / 255.0f;
+  float oa = sa + da * (1 - sa);
+  auto mix = [&](float s, uint8_t d) { return (s * sa + d / 255.0f * da * (1 - sa)) / oa; };
+  p[0] = ToByte(mix(c.r, p[0]));
+  p[1] = ToByte(mix(c.g, p[1]));
+  p[2] = ToByte(mix(c.b, p[2]));
+  p[3] = ToByte(oa);
+}
+
+void PixelCanvas::Clear(Color c) {
+  for (size_t i = 0; i < pixels_.size(); i += 4) {
+    pixels_[i] = ToByte(c.r);
+    pixels_[i + 1] = ToByte(c.g);
+    pixels_[i + 2] = ToByte(c.b);
+    pixels_[i + 3] = ToByte(c.a);
+  }
+}
+
+template <class Coverage>
+void PixelCanvas::Shade(float x0, float y0, float x1, float y1, const Paint& paint, Coverage cover) {
+  int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
+  int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
+  int ix1 = std::min(width_ - 1, static_cast<int>(std::ceil(x1)));
+  int iy1 = std::min(height_ - 1, static_cast<int>(std::ceil(y1)));
+  for (int y = iy0; y <= iy1; ++y) {
+    for (int x = ix0; x <= ix1; ++x) {
+      float px = x + 0.5f, py = y + 0.5f;
+      float c = cover(px, py);
+      if (c > 0) BlendPixel(x, y, paint.At(px, py), c);
+    }
+  }
+}
+
+void PixelCanvas::FillRect(Rect r, const Paint& paint) {
+  Shade(r.x, r.y, r.xMax(), r.yMax(), paint, [&](float px, float py) {
+    float cx = std::clamp(std::min(px + 0.5f, r.xMax()) - std::max(px - 0.5f, r.x), 0.0f, 1.0f);
+    float cy = std::clamp(std::min(py + 0.5f, r.yMax()) - std::max(py - 0.5f, r.y), 0.0f, 1.0f);
+    return cx * cy;
+  });
+}
+
+void PixelCanvas::FillCircle(Vector2 c, float radius, const Paint& paint) {
+  if (radius <= 0) return;
+  Shade(c.x - radius - 1, c.y - radius - 1, c.x + radius + 1, c.y + radius + 1, paint,
+        [&](float px, float py) { return CoverFromDistance(Vector2::Distance({px, py}, c) - radius); });
+}
+
+void PixelCanvas::FillRing(Vector2 c, float innerRadius, float outerRadius, const Paint& paint) {
+  if (outerRadius <= 0 || outerRadius <= innerRadius) return;
+  Shade(c.x - outerRadius - 1, c.y - outerRadius - 1, c.x + outerRadius + 1, c.y + outerRadius + 1, paint,
+        [&](float px, float py) {
+          float d = Vector2::Distance({px, py}, c);
+          return std::min(CoverFromDistance(d - outerRadius), 1 - CoverFromDistance(d - innerRadius));
+        });
+}
+
+void PixelCanvas::StrokeCircle(Vector2 c, float radius, float width, const Paint& paint) {
+  FillRing(c, radius - width / 2, radius + width / 2, paint);
+}
+
+void PixelCanvas::FillRoundedRect(Rect r, float cornerRadius, const Paint& paint) {
+  if (r.width <= 0 || r.height <= 0) return;
+  Shade(r.x - 1, r.y - 1, r.xMax() + 1, r.yMax() + 1, paint,
+        [&](float px, float py) { return CoverFromDistance(RoundedRectDistance(px, py, r, cornerRadius)); });
+}
+
+void PixelCanvas::StrokeRoundedRect(Rect r, float cornerRadius, float width, const Paint& paint) {
+  if (r.width <= 0 || r.height <= 0 || width <= 0) return;
+  float h = width / 2;
+  Shade(r.x - h - 1, r.y - h - 1, r.xMax() + h + 1, r.yMax() + h + 1, paint, [&](float px, float py) {
+    return CoverFromDistance(std::fabs(RoundedRectDistance(px, py, r, cornerRadius)) - h);
+  });
+}
+
+void PixelCanvas::FillPolygon(const std::vector<Vector2>& points, const Paint& paint) {
+  if (points.size() < 3) return;
+  float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (const Vector2& p : points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  Shade(x0, y0, x1, y1, paint, [&](float px, float py) {
+    int hits = 0;
+    for (int sy = 0; sy < 4; ++sy) {
+      for (int sx = 0; sx < 4; ++sx) {
+        if (InsidePolygon(points, px - 0.5f + (sx + 0.5f) / 4, py - 0.5f + (sy + 0.5f) / 4)) ++hits;
+      }
+    }
+    return hits / 16.0f;
+  });
+}
+
+void PixelCanvas::DrawLine(Vector2 a, Vector2 b, float width, const Paint& paint) {
+  float h = width / 2;
+  Vector2 ab = b - a;
+  float len2 = ab.sqrMagnitude();
+  Shade(std::min(a.x, b.x) - h - 1, std::min(a.y, b.y) - h - 1, std::max(a.x, b.x) + h + 1,
+        std::max(a.y, b.y) + h + 1, paint, [&](float px, float py) {
+          Vector2 ap = Vector2{px, py} - a;
+          float t = len2 > 0 ? std::clamp(Vector2::Dot(ap, ab) / len2, 0.0f, 1.0f) : 0;
+          return CoverFromDistance((ap - ab * t).magnitude() - h);
+        });
+}
+
+Vector2 PixelCanvas::DrawText(std::string_view utf8, int pixelSize, Vector2 topLeft, Color color) {
+  PixelCanvas glyphs = Text::Render(utf8, pixelSize);
+  Blit(glyphs, static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), color);
+  return {static_cast<float>(glyphs.width()), static_cast<float>(glyphs.height())};
+}
+
+void PixelCanvas::Blit(const PixelCanvas& src, int x, int y, Color tint) {
+  for (int sy = 0; sy < src.height(); ++sy) {
+    for (int sx = 0; sx < src.width(); ++sx) {
+      Color c = src.GetPixel(sx, sy) * tint;
+      BlendPixel(x + sx, y + sy, c, 1);
+    }
+  }
+}
+
+}  // namespace engine
