@@ -145,11 +145,12 @@ PixelCanvas Render(std::string_view utf8, const TextStyle& style) {
   std::string text(utf8);
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = nullptr;
-  if (style.wrapWidth > 0) {
+  // Wrapping with width 0 breaks at newlines only.
+  if (style.wrapWidth > 0 || text.find('\n') != std::string::npos) {
     TTF_SetFontWrappedAlign(font, style.align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                   : style.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                     : TTF_WRAPPED_ALIGN_LEFT);
-    s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(style.wrapWidth));
+    s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(style.wrapWidth, 0)));
   } else {
     s = TTF_RenderUTF8_Blended(font, text.c_str(), white);
   }

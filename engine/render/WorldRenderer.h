@@ -1,0 +1,91 @@
+// The world pass: every camera, by ascending depth, draws the world renderers on the layers it
+// culls in. Within a camera renderers draw by sortingOrder, then far before near, then in the order
+// they were made; each renderer turns its shape into screen quads through a CameraDraw.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Camera;
+
+// An axis-aligned box in world space.
+struct Bounds {
+  Vector3 center;
+  Vector3 size;
+  Vector3 extents() const { return size * 0.5f; }
+  Vector3 min() const { return center - extents(); }
+  Vector3 max() const { return center + extents(); }
+  bool Contains(Vector3 p) const;
+  // The smallest box around the points (an empty list gives a zero box at the origin).
+  static Bounds Around(const Vector3* points, size_t count);
+};
+
+// Projects world shapes through one camera into the frame's draw list.
+class CameraDraw {
+ public:
+  CameraDraw(const Camera& camera, DrawList& list, int layer) : camera_(camera), list_(list), layer_(layer) {}
+  const Camera& camera() const { return camera_; }
+  // A textured quad given by its world corners (bottom-left, bottom-right, top-right, top-left) and
+  // their texture coordinates; skipped when any corner is behind the camera's near plane.
+  void Quad(const std::array<Vector3, 4>& worldCorners, const std::array<Vector2, 4>& uv,
+            std::shared_ptr<const Texture> texture, Color color);
+  // The next order within this camera (used by the world pass between renderers).
+  float nextOrder = 0;
+
+ private:
+  const Camera& camera_;
+  DrawList& list_;
+  int layer_;
+};
+
+class WorldRenderer : public Behaviour {
+ public:
+  WorldRenderer();
+  ~WorldRenderer() override;
+  int sortingOrder = 0;
+  virtual void Draw(CameraDraw& draw) = 0;
+  virtual Bounds bounds() const = 0;
+  uint64_t creationIndex() const { return creationIndex_; }
+
+ private:
+  uint64_t creationIndex_ = 0;
+};
+
+class RenderWorld : public Service {
+ public:
+  RenderWorld();
+  ~RenderWorld() override;
+  static RenderWorld& Get() { return Engine::Current().GetService<RenderWorld>(); }
+
+  void AddCamera(Camera* camera);
+  void RemoveCamera(Camera* camera);
+  uint64_t AddRenderer(WorldRenderer* renderer);
+  void RemoveRenderer(WorldRenderer* renderer);
+  Camera* MainCamera() const;
+  // Enabled cameras in drawing order.
+  std::vector<Camera*> DrawingCameras() const;
+  const std::vector<WorldRenderer*>& renderers() const { return renderers_; }
+  // A soft white dot, the image of particles that have no sprite.
+  std::shared_ptr<Texture> DefaultParticleTexture();
+
+  // The world pass into the frame's list.
+  void Draw(DrawList& list);
+
+ private:
+  std::vector<Camera*> cameras_;
+  std::vector<WorldRenderer*> renderers_;
+  uint64_t nextIndex_ = 1;
+  std::shared_ptr<Texture> particleTexture_;
+  int source_ = 0;
+};
+
+}  // namespace engine
