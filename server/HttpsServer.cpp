@@ -1,0 +1,185 @@
+#include "server/HttpsServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/version.hpp>
+
+#include <spdlog/spdlog.h>
+
+namespace Zenmoor::Server {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+// One connection: handshake, then requests one after another until the peer closes.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, ssl::context& tls, ApiHandler& handler)
+      : stream_(std::move(socket), tls), handler_(handler) {}
+
+  void Begin() {
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(HttpsServer::kTimeoutSeconds));
+    stream_.async_handshake(ssl::stream_base::server,
+                            [self = shared_from_this()](beast::error_code ec) { self->OnHandshake(ec); });
+  }
+
+ private:
+  void OnHandshake(beast::error_code ec) {
+    if (ec) {
+      spdlog::info("TLS handshake failed: {}", ec.message());
+      return;
+    }
+    Read();
+  }
+
+  void Read() {
+    parser_.emplace();
+    parser_->body_limit(HttpsServer::kBodyLimit);
+    buffer_.clear();
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(HttpsServer::kTimeoutSeconds));
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+  }
+
+  void OnRead(beast::error_code ec) {
+    if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == ssl::error::stream_truncated) {
+      Close();
+      return;
+    }
+    if (ec == http::error::body_limit) {
+      Respond(413, R"({"error":413,"reason":"the body is too large"})", false);
+      return;
+    }
+    if (ec) {
+      if (ec != beast::error::timeout) spdlog::info("bad request: {}", ec.message());
+      if (ec == beast::error::timeout || ec == asio::error::operation_aborted) return;
+      Respond(400, R"({"error":400,"reason":"malformed HTTP request"})", false);
+      return;
+    }
+    const auto& request = parser_->get();
+    ApiResponse out = handler_.Handle(std::string(request.method_string()), std::string(request.target()),
+                                      request.body());
+    // The Authorization header is the player's token: it is never logged.
+    spdlog::info("{} {} -> {}", std::string(request.method_string()), std::string(request.target()), out.status);
+    Respond(out.status, std::move(out.body), request.keep_alive());
+  }
+
+  void Respond(int status, std::string body, bool keepAlive) {
+    auto response = std::make_shared<http::response<http::string_body>>(
+        static_cast<http::status>(status), 11);
+    response->set(http::field::server, "zenmoor-server");
+    response->set(http::field::content_type, "application/json; charset=UTF-8");
+    response->keep_alive(keepAlive);
+    response->body() = std::move(body);
+    response->prepare_payload();
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(HttpsServer::kTimeoutSeconds));
+    http::async_write(stream_, *response,
+                      [self = shared_from_this(), response, keepAlive](beast::error_code ec, size_t) {
+                        if (ec) return;
+                        if (keepAlive) {
+                          self->Read();
+                        } else {
+                          self->Close();
+                        }
+                      });
+  }
+
+  void Close() {
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));
+    stream_.async_shutdown([self = shared_from_this()](beast::error_code) {});
+  }
+
+  beast::ssl_stream<beast::tcp_stream> stream_;
+  ApiHandler& handler_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+}  // namespace
+
+struct HttpsServer::Impl {
+  explicit Impl(ApiHandler& h) : handler(h) {}
+
+  void Accept() {
+    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+      if (ec) {
+        if (ec != asio::error::operation_aborted) spdlog::warn("accept: {}", ec.message());
+        if (!acceptor.is_open()) return;
+      } else {
+        std::make_shared<Session>(std::move(socket), tls, handler)->Begin();
+      }
+      Accept();
+    });
+  }
+
+  ApiHandler& handler;
+  asio::io_context io{1};
+  ssl::context tls{ssl::context::tls_server};
+  tcp::acceptor acceptor{io};
+  std::optional<asio::signal_set> signals;
+};
+
+HttpsServer::HttpsServer(ApiHandler& handler) : impl_(std::make_unique<Impl>(handler)) {}
+HttpsServer::~HttpsServer() = default;
+
+bool HttpsServer::Start(const std::string& address, unsigned short port, const TlsFiles& files,
+                        std::string& error) {
+  beast::error_code ec;
+  impl_->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                         ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  impl_->tls.use_certificate_chain_file(files.certificate, ec);
+  if (ec) {
+    error = "cannot read the certificate " + files.certificate + ": " + ec.message();
+    return false;
+  }
+  impl_->tls.use_private_key_file(files.privateKey, ssl::context::pem, ec);
+  if (ec) {
+    error = "cannot read the private key " + files.privateKey + ": " + ec.message();
+    return false;
+  }
+  const auto ip = asio::ip::make_address(address, ec);
+  if (ec) {
+    error = "not an IP address: " + address;
+    return false;
+  }
+  tcp::endpoint endpoint(ip, port);
+  auto& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+    return false;
+  }
+  impl_->Accept();
+  return true;
+}
+
+unsigned short HttpsServer::port() const {
+  beast::error_code ec;
+  auto endpoint = impl_->acceptor.local_endpoint(ec);
+  return ec ? 0 : endpoint.port();
+}
+
+void HttpsServer::Run() { impl_->io.run(); }
+
+void HttpsServer::Stop() { asio::post(impl_->io, [this] { impl_->io.stop(); }); }
+
+void HttpsServer::StopOnSignals() {
+  impl_->signals.emplace(impl_->io, SIGINT, SIGTERM);
+  impl_->signals->async_wait([this](beast::error_code ec, int) {
+    if (!ec) impl_->io.stop();
+  });
+}
+
+}  // namespace Zenmoor::Server

@@ -1,0 +1,40 @@
+// The HTTPS front of the game API on Boost.Beast: TLS from a certificate and key file, HTTP/1.1
+// with keep-alive, request bodies up to 1 MB (a GET may carry one, as the ranking query does), and
+// 30-second limits on the handshake and on each request. Everything runs on the thread that calls
+// Run(), so the API handler and its store need no locks.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/ApiHandler.h"
+#include "server/TlsCertificate.h"
+
+namespace Zenmoor::Server {
+
+class HttpsServer {
+ public:
+  HttpsServer(ApiHandler& handler);
+  ~HttpsServer();
+  HttpsServer(const HttpsServer&) = delete;
+  HttpsServer& operator=(const HttpsServer&) = delete;
+
+  // Loads the certificate, binds and listens (port 0 picks a free port). False with `error` set
+  // when it cannot.
+  bool Start(const std::string& address, unsigned short port, const TlsFiles& tls, std::string& error);
+  unsigned short port() const;
+  // Serves until Stop() (from any thread) or a stop signal.
+  void Run();
+  void Stop();
+  // Stop on SIGINT and SIGTERM (the program; tests stop with Stop()).
+  void StopOnSignals();
+
+  static constexpr size_t kBodyLimit = 1 << 20;
+  static constexpr int kTimeoutSeconds = 30;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Zenmoor::Server

@@ -1,0 +1,47 @@
+// The wire records the client sends, field by field with their JSON types, and the check that turns
+// a request body into a record: one JSON object whose known keys (matched exactly, otherwise
+// ignoring case) hold values of the right type. Keys are written back under their exact names;
+// unknown keys are kept as they came.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Zenmoor::Server {
+
+enum class FieldKind { Int32, Int64, Text, Bool, Number, DateTime, List };
+
+struct Field {
+  const char* name;
+  FieldKind kind;
+};
+
+struct RecordSchema {
+  const char* name;
+  std::vector<Field> fields;
+};
+
+const RecordSchema& BattleUserSchema();     // Ostrel
+const RecordSchema& ShootUserSchema();      // Parveling
+const RecordSchema& BattleGameOverSchema(); // OstrelGameOver
+const RecordSchema& ShootGameOverSchema();  // ParvelingGameOver
+const RecordSchema& AdviseUserSchema();     // Message
+const RecordSchema& RankQuerySchema();      // QueryRanking, IndieQueryRanking
+
+struct ParsedRecord {
+  nlohmann::json record;  // an object, keys canonical
+  std::string error;      // empty when the record is good
+  bool ok() const { return error.empty(); }
+};
+
+ParsedRecord ParseRecord(std::string_view body, const RecordSchema& schema);
+
+// Typed reads of a checked record: absent or null gives the fallback.
+long long IntField(const nlohmann::json& record, const char* key, long long fallback = 0);
+std::string TextField(const nlohmann::json& record, const char* key);
+
+}  // namespace Zenmoor::Server

@@ -1,0 +1,75 @@
+#include "server/ServerOptions.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+namespace Zenmoor::Server {
+namespace {
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, ServerOptions& options) {
+  CLI::App app{"zenmoor-server: the Zenmoor game server (HTTPS, JSON records, SQLite storage)"};
+  app.add_option("--address", options.address, "address to listen on")->capture_default_str();
+  app.add_option("--port", options.port, "port to listen on; 0 picks a free one (printed at start)")
+      ->capture_default_str();
+  app.add_option("--data", options.dataFile, "SQLite data file")->capture_default_str();
+  app.add_option("--cert", options.certificate, "TLS certificate chain (PEM)");
+  app.add_option("--key", options.privateKey, "TLS private key (PEM)");
+  app.add_option("--self-signed", options.selfSignedFolder,
+                 "folder for a self-signed certificate for 127.0.0.1 (cert.pem, key.pem; made when missing)");
+  app.add_option("--signing-key-file", options.signingKeyFile,
+                 std::string("file holding the request-signing key (otherwise the environment variable ") +
+                     kSigningKeyEnv + ")");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    app.exit(e);
+    return -1;
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? -1 : 2;
+  }
+  const bool ownFiles = !options.certificate.empty() || !options.privateKey.empty();
+  if (ownFiles && (options.certificate.empty() || options.privateKey.empty())) {
+    std::cerr << "zenmoor-server: --cert and --key go together\n";
+    return 2;
+  }
+  if (ownFiles == !options.selfSignedFolder.empty()) {
+    std::cerr << "zenmoor-server: give either --cert and --key, or --self-signed FOLDER\n";
+    return 2;
+  }
+  return 0;
+}
+
+bool LoadSigningKey(ServerOptions& options, std::string& error) {
+  if (!options.signingKeyFile.empty()) {
+    std::ifstream in(options.signingKeyFile);
+    if (!in) {
+      error = "cannot read the signing key file " + options.signingKeyFile;
+      return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    options.signingKey = Trim(text.str());
+  } else if (const char* fromEnv = std::getenv(kSigningKeyEnv)) {
+    options.signingKey = Trim(fromEnv);
+  }
+  if (options.signingKey.empty()) {
+    error = std::string("no signing key: give --signing-key-file or set ") + kSigningKeyEnv;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Zenmoor::Server

@@ -1,0 +1,32 @@
+// The server's command line: where it listens, where it keeps its data, its TLS files and where it
+// reads the request-signing key (a file or the environment, never the command line, where every
+// user of the machine could read it).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Zenmoor::Server {
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  unsigned short port = 8443;
+  std::string dataFile = "zenmoor-server.db";
+  std::string certificate;
+  std::string privateKey;
+  std::string selfSignedFolder;  // make (or reuse) a certificate for 127.0.0.1 here
+  std::string signingKeyFile;
+  std::string signingKey;        // filled from the file or ZM_SIGNING_KEY
+};
+
+constexpr const char* kSigningKeyEnv = "ZM_SIGNING_KEY";
+
+// Parses the command line. Returns 0 to go on, or the exit code (help printed: 0 is returned as -1
+// so the caller exits successfully; an error is printed to stderr and gives 2).
+int ParseOptions(int argc, char** argv, ServerOptions& options);
+
+// The signing key from the file named in the options, else the environment; the surrounding white
+// space is dropped. False with `error` set when there is none.
+bool LoadSigningKey(ServerOptions& options, std::string& error);
+
+}  // namespace Zenmoor::Server

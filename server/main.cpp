@@ -1,0 +1,48 @@
+// zenmoor-server: the game server the Zenmoor client talks to.
+#include <iostream>
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "server/ApiHandler.h"
+#include "server/GameStore.h"
+#include "server/HttpsServer.h"
+#include "server/ServerOptions.h"
+#include "server/TlsCertificate.h"
+
+int main(int argc, char** argv) {
+  using namespace Zenmoor::Server;
+  // Diagnostics go to stderr; stdout carries only the line with the address, for scripts and tests.
+  spdlog::set_default_logger(spdlog::stderr_color_mt("zenmoor-server"));
+
+  ServerOptions options;
+  if (int code = ParseOptions(argc, argv, options); code != 0) return code < 0 ? 0 : code;
+
+  std::string error;
+  if (!LoadSigningKey(options, error)) {
+    std::cerr << "zenmoor-server: " << error << "\n";
+    return 2;
+  }
+  TlsFiles tls{options.certificate, options.privateKey};
+  if (!options.selfSignedFolder.empty() && !EnsureSelfSigned(options.selfSignedFolder, tls, error)) {
+    std::cerr << "zenmoor-server: " << error << "\n";
+    return 1;
+  }
+  GameStore store;
+  if (!store.Open(options.dataFile, error)) {
+    std::cerr << "zenmoor-server: cannot open " << options.dataFile << ": " << error << "\n";
+    return 1;
+  }
+  ApiHandler handler(store, options.signingKey);
+  HttpsServer server(handler);
+  if (!server.Start(options.address, options.port, tls, error)) {
+    std::cerr << "zenmoor-server: " << error << "\n";
+    return 1;
+  }
+  server.StopOnSignals();
+  std::cout << "zenmoor-server listening on https://" << options.address << ":" << server.port() << "/"
+            << std::endl;
+  server.Run();
+  spdlog::info("stopped");
+  return 0;
+}

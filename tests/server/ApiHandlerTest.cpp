@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "server/ApiHandler.h"
+#include "server/GameStore.h"
+#include "tests/server/ServerTestUtil.h"
+
+using namespace Zenmoor::Server;
+using nlohmann::json;
+using zmtest::Sign;
+
+namespace {
+
+class Api : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(store.Open(":memory:", error)) << error;
+  }
+  json Call(const char* method, const char* path, const json& body, int expectStatus = 200) {
+    ApiResponse r = api.Handle(method, path, body.dump());
+    EXPECT_EQ(r.status, expectStatus) << path << ": " << r.body;
+    json parsed = json::parse(r.body, nullptr, false);
+    EXPECT_TRUE(parsed.is_object()) << r.body;
+    return parsed;
+  }
+  json BattleGameOver(const std::string& ucode, int model, int score, int bestLevel, const char* subid = nullptr) {
+    json r = {{"ucode", ucode}, {"error", 0}, {"reason", nullptr}, {"uid", "0"}, {"mobile", ""},
+              {"acode", "a"}, {"dappid", "Ostrel"}, {"action", 1}, {"play", 1}, {"sign", nullptr},
+              {"device", "d"}, {"level", bestLevel}, {"best_level", bestLevel}, {"pre_best_level", 0},
+              {"pre_total_completed", 0}, {"total_completed", 0}, {"total", 0}, {"completed", false},
+              {"data", nullptr}, {"ver", "0.1.0"}, {"ch", "Ostrel"}, {"ver_code", "16"}, {"score", score},
+              {"best_score", score}, {"pre_best_score", 0}, {"cur_level", 1}, {"honor", nullptr},
+              {"round", 3}, {"wind", 3}, {"model", model}, {"name", nullptr}};
+    r["subid"] = subid ? json(subid) : json(nullptr);
+    Sign(r, zmtest::kBattleSigned);
+    return r;
+  }
+  json RankQuery(const std::string& dappid, const std::string& ucode = "") {
+    return {{"error", 0}, {"reason", nullptr}, {"sign", nullptr}, {"uid", 0}, {"ucode", ucode},
+            {"mobile", ""}, {"acode", "x"}, {"dappid", dappid}, {"ver", "0.1.0"}, {"ch", "Ostrel"},
+            {"ver_code", "16"}, {"s", false}, {"t", 0}, {"time", 0}, {"myRanking", 0}, {"total", 0},
+            {"playMode", -1}, {"datas", nullptr}};
+  }
+  json Feedback(const std::string& question) {
+    json r = {{"error", 0}, {"reason", nullptr}, {"uid", 0}, {"ucode", ""}, {"mobile", ""},
+              {"acode", "acode1"}, {"dappid", "message"}, {"ver", "0.1.0"}, {"ch", "Ostrel"},
+              {"ver_code", "16"}, {"s", false}, {"t", 0}, {"ask", "建议"}, {"q", question},
+              {"contact", "qq 123"}};
+    Sign(r, {"ucode", "dappid"});
+    return r;
+  }
+
+  GameStore store;
+  ApiHandler api{store, zmtest::kSigningKey};
+};
+
+}  // namespace
+
+TEST_F(Api, RegistrationStoresTheRecordAndMergesWithTheServersCopy) {
+  json first = Call("POST", "/api/Ostrel", zmtest::BattleUser("u1", 5, 12, "小明"));
+  EXPECT_GT(first["id"].get<long long>(), 0);
+  EXPECT_EQ(first["error"], 0);
+  EXPECT_TRUE(first["sign"].is_null());
+  EXPECT_EQ(first["wind"], 3);
+
+  // A reinstalled game: fresh progress and no nickname. The server keeps the best and the name.
+  json again = zmtest::BattleUser("u1", 1, 2, "");
+  again["sex"] = 0;
+  Sign(again, zmtest::kBattleSigned);
+  json merged = Call("POST", "/api/Ostrel", again);
+  EXPECT_EQ(merged["id"], first["id"]);
+  EXPECT_EQ(merged["best_level"], 5);
+  EXPECT_EQ(merged["play"], 12);
+  EXPECT_EQ(merged["name"], "小明");
+  EXPECT_EQ(merged["sex"], 0);  // the client's own choice
+  EXPECT_EQ(merged["level"], 2);
+
+  // A better copy from the client wins, and a new name replaces the old one.
+  json better = zmtest::BattleUser("u1", 9, 30, "Ann");
+  json reply = Call("POST", "/api/Ostrel", better);
+  EXPECT_EQ(reply["best_level"], 9);
+  EXPECT_EQ(reply["play"], 30);
+  EXPECT_EQ(reply["name"], "Ann");
+}
+
+TEST_F(Api, PlayersWithoutAnAccountAreKnownByTheirActivationCode) {
+  json record = zmtest::BattleUser("", 2, 1, "Bo");
+  Sign(record, zmtest::kBattleSigned);
+  Call("POST", "/api/Ostrel", record);
+  ASSERT_TRUE(store.FindUser("battle", "acode-").has_value());
+
+  record["acode"] = "";
+  Sign(record, zmtest::kBattleSigned);
+  Call("POST", "/api/Ostrel", record, 400);
+}
+
+TEST_F(Api, RefusesWhatTheClientWouldNeverSend) {
+  json good = zmtest::BattleUser("u1", 1, 1, "x");
+  json badSign = good;
+  badSign["best_level"] = 99;  // raised after signing
+  json wrongType = good;
+  wrongType["play"] = "12";
+  struct Case {
+    const char* method;
+    const char* path;
+    std::string body;
+    int status;
+  };
+  const Case cases[] = {
+      {"POST", "/api/Ostrel", badSign.dump(), 403},
+      {"POST", "/api/Ostrel", wrongType.dump(), 400},
+      {"POST", "/api/Ostrel", "{not json", 400},
+      {"POST", "/api/Ostrel", "null", 400},
+      {"GET", "/api/Ostrel", good.dump(), 405},
+      {"POST", "/api/QueryRanking", RankQuery("Ostrel").dump(), 405},
+      {"POST", "/api/RankAsc", good.dump(), 404},
+      {"POST", "/Ostrel", good.dump(), 404},
+      {"GET", "/api/QueryRanking", RankQuery("").dump(), 400},
+      {"POST", "/api/Message", Feedback("   ").dump(), 400},
+  };
+  for (const Case& c : cases) {
+    ApiResponse r = api.Handle(c.method, c.path, c.body);
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << ": " << r.body;
+    json body = json::parse(r.body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << r.body;
+    EXPECT_EQ(body["error"], c.status);
+    EXPECT_TRUE(body["reason"].is_string());
+  }
+  EXPECT_FALSE(store.FindUser("battle", "u1").has_value());  // nothing refused was stored
+}
+
+TEST_F(Api, RankingsListTheBestFirstWithNamesAndThePlayersPlace) {
+  Call("POST", "/api/Ostrel", zmtest::BattleUser("alice", 0, 1, "Alice"));
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("alice", 1, 900, 0));
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("bob", 1, 1234567, 0));
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("carol", 1, 50, 0));
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("carol", 1, 40, 0));  // a lower score keeps the best
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("dave", 1, 5000, 0, "Wind"));
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("erin", 0, 0, 7));    // challenge: by level
+
+  json classic = Call("GET", "/api/IndieQueryRanking", RankQuery("Ostrel_", "carol"));
+  ASSERT_EQ(classic["datas"].size(), 3u);
+  EXPECT_EQ(classic["datas"][0]["uid"], "bob");
+  EXPECT_EQ(classic["datas"][0]["score"], 1234567.0);
+  EXPECT_TRUE(classic["datas"][0]["name"].is_null());
+  EXPECT_EQ(classic["datas"][1]["uid"], "alice");
+  EXPECT_EQ(classic["datas"][1]["name"], "Alice");
+  EXPECT_EQ(classic["datas"][2]["score"], 50.0);
+  EXPECT_EQ(classic["total"], 3);
+  EXPECT_EQ(classic["myRanking"], 3);
+  EXPECT_EQ(classic["dappid"], "Ostrel_");
+
+  json wind = Call("GET", "/api/QueryRanking", RankQuery("Ostrel_Wind"));
+  ASSERT_EQ(wind["datas"].size(), 1u);
+  EXPECT_EQ(wind["datas"][0]["uid"], "dave");
+  EXPECT_EQ(wind["myRanking"], 0);
+
+  json levels = Call("GET", "/api/QueryRanking", RankQuery("Ostrel"));
+  ASSERT_EQ(levels["datas"].size(), 1u);  // alice registered with best level 0: not ranked
+  EXPECT_EQ(levels["datas"][0]["uid"], "erin");
+  EXPECT_EQ(levels["datas"][0]["score"], 7.0);
+
+  EXPECT_EQ(Call("GET", "/api/QueryRanking", RankQuery("nobody"))["datas"].size(), 0u);
+  EXPECT_EQ(store.GameOverCount("battle"), 6);
+}
+
+TEST_F(Api, ShootingRecordsRankUnderParvel) {
+  json user = {{"id", 0}, {"ucode", "s1"}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Parvel"},
+               {"play", 4}, {"score", 10}, {"best_score", 80}, {"pre_best_score", 0}, {"coin", 7},
+               {"ss_level", 2}, {"bp_level", 1}, {"sign", nullptr}};
+  Sign(user, {"ucode", "dappid"});
+  EXPECT_EQ(Call("POST", "/api/Parveling", user)["coin"], 7);
+  json over = {{"ucode", "s2"}, {"acode", "b"}, {"mobile", ""}, {"dappid", "Parvel"}, {"type", 0},
+               {"score", 120}, {"best_score", 120}, {"pre_best_score", 0}, {"coin", 3}, {"stars", 0}};
+  Sign(over, {"ucode", "mobile", "dappid", "score", "best_score", "pre_best_score"});
+  Call("POST", "/api/ParvelingGameOver", over);
+  json ranks = Call("GET", "/api/IndieQueryRanking", RankQuery("Parvel"));
+  ASSERT_EQ(ranks["datas"].size(), 2u);
+  EXPECT_EQ(ranks["datas"][0]["uid"], "s2");
+  EXPECT_EQ(ranks["datas"][1]["uid"], "s1");
+
+  // The shooter's game-over signs six pairs: a record signed like the user record is refused.
+  Sign(over, {"ucode", "dappid"});
+  Call("POST", "/api/ParvelingGameOver", over, 403);
+}
+
+TEST_F(Api, FeedbackIsStoredAsTyped) {
+  const std::string question = "Robert'); DROP TABLE messages;-- 好玩吗？";
+  json reply = Call("POST", "/api/Message", Feedback(question));
+  EXPECT_EQ(reply["q"], question);
+  EXPECT_EQ(reply["error"], 0);
+  auto messages = store.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].question, question);
+  EXPECT_EQ(messages[0].ask, "建议");
+  EXPECT_EQ(messages[0].contact, "qq 123");
+  EXPECT_EQ(messages[0].ucode, "acode1");
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+
+#include "server/ApiHandler.h"
+#include "server/GameStore.h"
+#include "server/HttpsServer.h"
+#include "server/TlsCertificate.h"
+#include "tests/server/ServerTestUtil.h"
+
+using namespace Zenmoor::Server;
+using nlohmann::json;
+
+namespace {
+
+// A server on 127.0.0.1 with a fresh certificate, serving on its own thread.
+class RunningServer {
+ public:
+  RunningServer(const zmtest::TempFolder& folder, const std::string& dataFile) {
+    std::string error;
+    EXPECT_TRUE(EnsureSelfSigned(folder.File("tls"), tls, error)) << error;
+    EXPECT_TRUE(store.Open(dataFile, error)) << error;
+    EXPECT_TRUE(server.Start("127.0.0.1", 0, tls, error)) << error;
+    thread = std::thread([this] { server.Run(); });
+  }
+  ~RunningServer() {
+    server.Stop();
+    thread.join();
+  }
+  std::string Url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(server.port()) + path;
+  }
+
+  TlsFiles tls;
+  GameStore store;
+  ApiHandler handler{store, zmtest::kSigningKey};
+  HttpsServer server{handler};
+  std::thread thread;
+};
+
+// Writes raw bytes over TLS and returns what came back before the server closed.
+std::string RawExchange(unsigned short port, const std::string& caFile, const std::string& bytes) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  asio::ssl::context ctx(asio::ssl::context::tls_client);
+  ctx.load_verify_file(caFile);
+  ctx.set_verify_mode(asio::ssl::verify_peer);
+  asio::ssl::stream<asio::ip::tcp::socket> stream(io, ctx);
+  stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
+  stream.handshake(asio::ssl::stream_base::client);
+  asio::write(stream, asio::buffer(bytes));
+  std::string reply;
+  boost::system::error_code ec;
+  char chunk[4096];
+  for (;;) {
+    size_t n = stream.read_some(asio::buffer(chunk), ec);
+    reply.append(chunk, n);
+    if (ec) break;
+  }
+  return reply;
+}
+
+}  // namespace
+
+TEST(HttpsServer, ServesTheApiOverVerifiedTls) {
+  zmtest::TempFolder folder;
+  RunningServer running(folder, folder.File("data.db"));
+
+  json user = zmtest::BattleUser("u7", 3, 4, "Mei");
+  auto post = zmtest::Request("POST", running.Url("/api/Ostrel"), user.dump(), running.tls.certificate,
+                              {"Content-Type: application/json; charset=UTF-8", "Authorization: null"});
+  ASSERT_EQ(post.status, 200) << post.error << post.body;
+  EXPECT_EQ(json::parse(post.body)["best_level"], 3);
+
+  // The ranking query is a GET whose JSON body must reach the server.
+  json query = {{"dappid", "Ostrel"}, {"playMode", -1}, {"ucode", "u7"}};
+  auto get = zmtest::Request("GET", running.Url("/api/IndieQueryRanking"), query.dump(), running.tls.certificate);
+  ASSERT_EQ(get.status, 200) << get.error << get.body;
+  json ranks = json::parse(get.body);
+  ASSERT_EQ(ranks["datas"].size(), 1u);
+  EXPECT_EQ(ranks["datas"][0]["name"], "Mei");
+  EXPECT_EQ(ranks["myRanking"], 1);
+
+  // Without the certificate as a trusted CA the client refuses the server.
+  auto untrusted = zmtest::Request("GET", running.Url("/api/QueryRanking"), query.dump(), "/nonexistent-ca.pem");
+  EXPECT_EQ(untrusted.status, 0);
+}
+
+TEST(HttpsServer, AnswersBrokenRequestsAndKeepsServing) {
+  zmtest::TempFolder folder;
+  RunningServer running(folder, ":memory:");
+  const unsigned short port = running.server.port();
+
+  std::string garbage = RawExchange(port, running.tls.certificate, "NOT HTTP AT ALL\r\n\r\n");
+  EXPECT_NE(garbage.find("400"), std::string::npos) << garbage;
+
+  std::string huge(HttpsServer::kBodyLimit + 10, 'x');
+  std::string tooLarge = RawExchange(port, running.tls.certificate,
+                                     "POST /api/Message HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                         std::to_string(huge.size()) + "\r\n\r\n" + huge);
+  EXPECT_NE(tooLarge.find("413"), std::string::npos) << tooLarge.substr(0, 200);
+
+  auto after = zmtest::Request("GET", running.Url("/api/QueryRanking"), R"({"dappid":"Parvel"})",
+                               running.tls.certificate);
+  EXPECT_EQ(after.status, 200) << after.error;
+}
+
+TEST(HttpsServer, DataSurvivesARestart) {
+  zmtest::TempFolder folder;
+  const std::string data = folder.File("data.db");
+  {
+    RunningServer running(folder, data);
+    auto r = zmtest::Request("POST", running.Url("/api/Ostrel"), zmtest::BattleUser("keep", 6, 9, "K").dump(),
+                             running.tls.certificate);
+    ASSERT_EQ(r.status, 200) << r.error;
+  }
+  RunningServer again(folder, data);
+  auto r = zmtest::Request("POST", again.Url("/api/Ostrel"), zmtest::BattleUser("keep", 1, 1, nullptr).dump(),
+                           again.tls.certificate);
+  ASSERT_EQ(r.status, 200) << r.error;
+  json merged = json::parse(r.body);
+  EXPECT_EQ(merged["best_level"], 6);
+  EXPECT_EQ(merged["name"], "K");
+}
+
+TEST(ServerProgram, PrintsItsPortServesAndStopsOnSigterm) {
+  zmtest::TempFolder folder;
+  {
+    std::ofstream key(folder.File("signing.key"));
+    key << zmtest::kSigningKey << "\n";
+  }
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    const std::string keyFile = folder.File("signing.key"), tls = folder.File("tls"), data = folder.File("s.db");
+    execl(ZM_SERVER_EXE, ZM_SERVER_EXE, "--port", "0", "--self-signed", tls.c_str(), "--data", data.c_str(),
+          "--signing-key-file", keyFile.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* lines = fdopen(out[0], "r");
+  char line[256] = {};
+  ASSERT_NE(fgets(line, sizeof line, lines), nullptr);
+  const std::string text = line;
+  const std::string marker = "https://127.0.0.1:";
+  ASSERT_NE(text.find(marker), std::string::npos) << text;
+  const int port = std::stoi(text.substr(text.find(marker) + marker.size()));
+  EXPECT_GT(port, 0);
+
+  json feedback = {{"ucode", "p"}, {"dappid", "message"}, {"q", "hello"}};
+  zmtest::Sign(feedback, {"ucode", "dappid"});
+  auto r = zmtest::Request("POST", "https://127.0.0.1:" + std::to_string(port) + "/api/Message", feedback.dump(),
+                           folder.File("tls/cert.pem"));
+  EXPECT_EQ(r.status, 200) << r.error << r.body;
+
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  fclose(lines);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ServerProgram, RefusesToStartWithoutASigningKey) {
+  zmtest::TempFolder folder;
+  const std::string cmd = std::string("env -u ZM_SIGNING_KEY ") + ZM_SERVER_EXE + " --port 0 --self-signed " +
+                          folder.File("tls") + " --data " + folder.File("d.db") + " 2>/dev/null";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
