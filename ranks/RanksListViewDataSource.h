@@ -1,0 +1,41 @@
+// The rows on show in the ranking panel and the medal pictures of places 1 to 3.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ranks/RankData.h"
+
+namespace engine {
+class Sprite;
+}
+
+namespace Zenmoor::Game::Ranks {
+
+class RanksListViewDataSource {
+ public:
+  // The player's own row is named "我"; a longer id than 14 characters is cut to 13 and "...".
+  static constexpr const char* kMe = "我";
+  static constexpr size_t kMaxIdLength = 14;
+
+  std::vector<RankData> mList;
+  std::vector<std::shared_ptr<engine::Sprite>> spriteMedal;
+
+  // Replaces the rows by the reply's, renaming the player's row (its uid equals `myUcode`) and
+  // shortening long ids. Returns the number of rows.
+  int SetRows(std::vector<RankData> datas, std::string_view myUcode);
+  void Clear() { mList.clear(); }
+
+  int TotalItemCount() const { return static_cast<int>(mList.size()); }
+  // The row at `index`, or null outside 0 .. count - 1.
+  const RankData* GetMessageByIndex(int index) const;
+  // The medal for places 1 to 3 (index 0 to 2) when three medals are set; otherwise null.
+  std::shared_ptr<engine::Sprite> GetMedal(int index) const;
+
+  // A text cut to `maxChars` - 1 characters and "..." when it has more than `maxChars` (UTF-8 aware).
+  static std::string ShortenId(const std::string& id, size_t maxChars = kMaxIdLength);
+};
+
+}  // namespace Zenmoor::Game::Ranks
