@@ -14,6 +14,7 @@
 //  10. scene     a requested scene switch
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -144,7 +145,9 @@ class Engine {
     HookId id;
     std::function<void()> fn;
   };
-  std::vector<Hook> hooks_[static_cast<int>(Phase::Count)];
+  // A deque, so that a hook added while its phase runs (a service made on first use inside a
+  // hook) does not move the hook that is running.
+  std::deque<Hook> hooks_[static_cast<int>(Phase::Count)];
   HookId nextHook_ = 1;
   std::vector<std::unique_ptr<Service>> services_;
   std::map<std::type_index, size_t> serviceIndex_;

@@ -255,6 +255,20 @@ TEST_F(TweenTest, CallbacksMayKillMakeOrThrow) {
   EXPECT_TRUE(LogRing::Contains("tween callback failed: boom", logStart));
 }
 
+TEST_F(TweenTest, TheFirstTweenMayBeMadeInsideAnotherLateHook) {
+  // Making the tween service adds its own Late hook while the Late hooks run.
+  Transform* t = NewTransform();
+  int frames = 0;
+  engine.AddHook(Phase::Late, [&] {
+    if (frames == 0) Tweens::LocalMove(t, {1, 0, 0}, 0.5f).SetEase(Ease::Linear);
+    ++frames;
+  });
+  engine.Step(0.25f);
+  engine.Step(0.25f);
+  EXPECT_EQ(frames, 2);
+  EXPECT_NEAR(t->localPosition().x, 0.5f, 1e-4f);
+}
+
 TEST_F(TweenTest, BadInputIsRefusedWithoutACrash) {
   EXPECT_FALSE(Tweens::Move(nullptr, {1, 0, 0}, 1.0f).IsActive());
   Transform* t = NewTransform();
