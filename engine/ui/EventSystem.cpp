@@ -214,18 +214,21 @@ EventSystem::ClickResult EventSystem::Click(GameObject* target) {
   Vector2 centre = rt->worldRect().center();
   GameObject* handler = HandlerAt(centre);
   GameObject* wanted = PointerHandlerOf(target);
+  Graphic* top = RaycastTop(centre);
+  // What the press will meet is judged before it lands: a listener may hide or destroy the control.
+  std::string by = handler ? handler->path() : top ? top->gameObject()->path() : "";
+  auto* selectable = handler ? handler->GetComponent<Selectable>() : nullptr;
+  bool interactable = !selectable || selectable->IsInteractable();
+  std::string targetPath = target->path();
+  result.hit = handler;
   ProcessPointer({centre, true, true, false, {}});
   ProcessPointer({centre, false, false, true, {}});
-  result.hit = handler;
   if (!handler || handler != wanted) {
-    Graphic* top = RaycastTop(centre);
-    std::string by = handler ? handler->path() : top ? top->gameObject()->path() : "";
-    result.error = by.empty() ? target->path() + " takes no presses at its centre"
-                              : target->path() + " is covered by " + by;
+    result.error = by.empty() ? targetPath + " takes no presses at its centre" : targetPath + " is covered by " + by;
     return result;
   }
-  if (auto* sel = handler->GetComponent<Selectable>(); sel && !sel->IsInteractable()) {
-    result.error = target->path() + " is not interactable";
+  if (!interactable) {
+    result.error = targetPath + " is not interactable";
     return result;
   }
   result.clicked = true;
