@@ -1,0 +1,74 @@
+// The battle game's record of the player: progress in both modes, the battle in progress, the
+// profile, the sound switches and the server's extra texts. One shared instance, User(), is read and
+// written directly by the whole battle game.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "account/GameUserPassBase.h"
+#include "battle/rules/BattleTypes.h"
+#include "util/DateTime.h"
+
+namespace Zenmoor::Game::Battle {
+
+class GameUser : public GameUserPassBase {
+ public:
+  // Identity from the account and device, sound and music on, three wind energy, and an update
+  // time 100 days back so that a new record registers at once.
+  GameUser();
+
+  int score = 0;
+  int best_score = 0;
+  int pre_best_score = 0;
+  int cur_level = 0;
+  std::optional<std::string> honor;
+  int round = 0;
+  int wind = 0;
+  float infect = 0;
+  float breed = 0;
+  std::optional<std::string> subid;
+  GAME_MODEL model = GAME_MODEL::CHALLENGE;
+  std::optional<std::string> name;
+  std::int64_t age = 0;
+  int sex = 0;
+  std::optional<std::string> tk;
+  std::optional<std::string> info;
+  std::optional<std::string> ios_url;
+  std::optional<std::string> android_url;
+  std::optional<std::string> ad;
+  bool main = false;
+  bool shoot = false;
+  DateTime update_time;
+  DateTime create_time;
+
+  // The record's dappid and the prefix of its stored-settings key.
+  static constexpr const char* DAPPID = "Ostrel";
+  // Set by the battle screens when the player asks to play again.
+  static inline bool replay = false;
+  // Set by the classic mode's wind start: allows the automatic gale and breeding.
+  static inline bool winding = false;
+
+  // The shared record, created on first use.
+  static GameUser& User();
+  // Replaces the shared record (loading a stored copy, merging a server reply).
+  static void SetUser(std::unique_ptr<GameUser> user);
+
+  // User().level, raised to 1 in memory when it is 0 or less.
+  static int GetLevel();
+  // User().best_level, raised to 1 in memory when it is 0 or less.
+  static int GetBestLevel();
+
+  // Wind uses left in the classic mode ("_V_Wind", 3 when never stored); a write is stored at once.
+  static int Wind();
+  static void Wind(int value);
+  // Undo uses left ("_V_Backtrack", 3 when never stored); a write is stored at once.
+  static int Backtrack();
+  static void Backtrack(int value);
+
+  void reset() {}
+};
+
+}  // namespace Zenmoor::Game::Battle

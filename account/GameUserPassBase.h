@@ -1,0 +1,39 @@
+// Base of the battle game's user record: the identity, the sound switches and the level progress
+// that the server keeps for a level game.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class GameUserPassBase {
+ public:
+  GameUserPassBase();
+  virtual ~GameUserPassBase() = default;
+
+  std::int64_t id = 0;
+  std::optional<std::string> ucode;
+  int error = 0;
+  std::optional<std::string> reason;
+  std::optional<std::string> uid;
+  std::optional<std::string> mobile;
+  std::optional<std::string> acode;
+  std::optional<std::string> dappid;
+  int sound = 0;
+  int music = 0;
+  int action = 0;
+  int play = 0;
+  std::optional<std::string> data;
+  int level = 0;
+  int best_level = 0;
+  int pre_best_level = 0;
+  int pre_total_completed = 0;
+  int total_completed = 0;
+  int total = 0;
+  bool completed = false;
+  std::optional<std::string> sign;
+  std::optional<std::string> device;
+  std::optional<std::string> ver;
+  std::optional<std::string> ch;
+  std::optional<std::string> ver_code;
+};
