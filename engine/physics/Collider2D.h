@@ -1,0 +1,87 @@
+// 2D colliders on scene objects. Every collider is a sensor on a body of its own that follows its
+// object's transform (position, z rotation and scale) before each physics step and each query; the
+// game moves everything by script. Trigger enter events go to both objects of a pair when at least
+// one of the two is a trigger; disabled colliders and inactive objects take part in nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+class b2Body;
+class b2Fixture;
+class b2Shape;
+
+namespace engine {
+
+class PhysicsWorld2D;
+
+class Collider2D : public Behaviour {
+ public:
+  Collider2D();
+  ~Collider2D() override;
+
+  bool isTrigger = false;
+  Vector2 offset;  // of the shape from the object's position, in local (unscaled) units
+
+  // Whether the world point lies inside the shape as it is placed now.
+  bool OverlapPoint(Vector2 point);
+  // World box around the shape as it is placed now (zero size when the collider takes no part).
+  Rect bounds();
+  // Taking part: enabled, on an active object, and not being destroyed.
+  bool isActiveInPhysics() const;
+  uint64_t creationIndex() const { return creationIndex_; }
+
+  // Internal (PhysicsWorld2D): the shapes in body space for the object's current scale.
+  virtual void MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons, std::vector<Vector3>& circles) const = 0;
+  // Internal: numbers that change whenever the shapes must be built again.
+  virtual void ShapeKey(std::vector<float>& key) const = 0;
+
+ private:
+  friend class PhysicsWorld2D;
+  b2Body* body_ = nullptr;
+  std::vector<float> builtKey_;
+  uint64_t creationIndex_ = 0;
+  bool inWorld_ = false;
+};
+
+// A circle of `radius` local units; the world radius is radius times the larger of |scale.x|, |scale.y|.
+// `radius` itself stays as set: the game reads the unscaled value.
+class CircleCollider2D : public Collider2D {
+ public:
+  float radius = 0.5f;
+  void MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons, std::vector<Vector3>& circles) const override;
+  void ShapeKey(std::vector<float>& key) const override;
+};
+
+class BoxCollider2D : public Collider2D {
+ public:
+  Vector2 size{1, 1};
+  void MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons, std::vector<Vector3>& circles) const override;
+  void ShapeKey(std::vector<float>& key) const override;
+};
+
+// A polygon of local points in order around it, convex or not (not self-crossing).
+class PolygonCollider2D : public Collider2D {
+ public:
+  PolygonCollider2D();
+  const std::vector<Vector2>& points() const { return points_; }
+  void setPoints(std::vector<Vector2> points) { points_ = std::move(points); }
+  // Unity-style aliases of the one path the collider has.
+  int pathCount() const { return 1; }
+  const std::vector<Vector2>& GetPath(int) const { return points_; }
+  void SetPath(int, std::vector<Vector2> points) { setPoints(std::move(points)); }
+
+  void MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons, std::vector<Vector3>& circles) const override;
+  void ShapeKey(std::vector<float>& key) const override;
+
+ private:
+  std::vector<Vector2> points_;
+};
+
+// Splits a simple polygon into triangles (ear clipping); convex polygons of up to 8 points stay whole.
+std::vector<std::vector<Vector2>> ConvexPieces(const std::vector<Vector2>& polygon);
+
+}  // namespace engine

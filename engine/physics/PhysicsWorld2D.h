@@ -1,0 +1,74 @@
+// PhysicsWorld2D: owns the Box2D world of one engine (no gravity: the game moves everything by
+// script). In the Physics phase of each frame with game time passing it brings every body to its
+// object, steps, and then delivers the trigger enters that began, ordered by the creation order of
+// the two colliders (the older collider's object hears first). A pair enters once while it touches,
+// however many pieces its shapes have. OnTriggerEnter2D goes to every behaviour of the collider's
+// object that is not being destroyed, the disabled ones included.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+class b2World;
+
+namespace engine {
+
+class Collider2D;
+
+struct RaycastHit2D {
+  Collider2D* collider = nullptr;
+  Vector3 point;
+  float distance = 0;
+};
+
+class PhysicsWorld2D : public Service {
+ public:
+  PhysicsWorld2D();
+  ~PhysicsWorld2D() override;
+  static PhysicsWorld2D& Get() { return Engine::Current().GetService<PhysicsWorld2D>(); }
+
+  // Brings every body (or one) to its object's transform, enabled state and shape.
+  void SyncAll();
+  void Sync(Collider2D& collider);
+  // One step of `dt` seconds: sync, step, deliver trigger enters.
+  void Step(float dt);
+
+  // Colliders taking part, in creation order.
+  std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, uint32_t layerMask);
+  std::vector<Collider2D*> OverlapPointAll(Vector2 point, uint32_t layerMask);
+  // Colliders whose shape the ray crosses in the plane of their object's z, nearest first (ties:
+  // the later made, which draws on top, first), within `maxDistance`.
+  std::vector<RaycastHit2D> RayIntersectionAll(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask);
+
+  const std::vector<Collider2D*>& colliders() const { return colliders_; }
+  uint64_t triggerEnters() const { return triggerEnters_; }
+
+  // Internal (Collider2D).
+  uint64_t Add(Collider2D* collider);
+  void Remove(Collider2D* collider);
+  // Internal (contact listener).
+  void OnBegin(Collider2D* a, Collider2D* b);
+  void OnEnd(Collider2D* a, Collider2D* b);
+
+ private:
+  class Listener;
+  void Deliver();
+
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Listener> listener_;
+  std::vector<Collider2D*> colliders_;
+  // Touching piece pairs per collider pair (by creation index, smaller first).
+  std::map<std::pair<uint64_t, uint64_t>, int> touching_;
+  std::vector<std::pair<Collider2D*, Collider2D*>> entered_;
+  uint64_t nextIndex_ = 1;
+  uint64_t triggerEnters_ = 0;
+  Engine::HookId hook_ = 0;
+};
+
+}  // namespace engine
