@@ -1,0 +1,76 @@
+// RBCameraPinchZoom: pans a camera by mouse drag or one finger and zooms it by two-finger pinch or
+// the mouse wheel, keeping its position within minLimit .. maxLimit. The board game's camera uses
+// it; the board sets the limits for its size and calls Refresh().
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace Zenmoor::Base {
+
+enum class PanType { XZ = 0, XY = 1 };
+
+// One frame of pointer input as the camera reads it (screen pixels).
+struct PinchZoomInput {
+  enum class Phase { Began, Moved, Stationary, Ended, Canceled };
+  struct Touch {
+    engine::Vector2 position;
+    engine::Vector2 deltaPosition;  // since the touch's last change
+    float deltaTime = 0;            // seconds since the touch's last change
+    Phase phase = Phase::Stationary;
+  };
+  std::vector<Touch> touches;
+  bool mouseButtonDown = false;  // the left button went down this frame
+  bool mouseButton = false;      // the left button is held
+  engine::Vector2 mousePosition;
+  float wheel = 0;  // wheel axis this frame
+};
+
+class RBCameraPinchZoom : public engine::Behaviour {
+ public:
+  int speed = 4;
+  engine::Ref<engine::Camera> selectedCamera;  // the camera on this object when not set
+  float MINSCALE = 2;
+  float MAXSCALE = 5;
+  float minPinchSpeed = 5;
+  float vDist = 5;
+  float panScale = 1;
+  PanType panMovement = PanType::XZ;
+  bool orthoPinch = false;
+  bool wheelZoom = false;
+  engine::Vector3 minLimit{0, 0, 0};
+  engine::Vector3 maxLimit{100, 100, 100};
+
+  // Working values of the last frame.
+  float touchDelta = 0;
+  engine::Vector2 prevDist, curDist;
+  float spT0 = 0, spT1 = 0;
+  engine::Vector3 startDrag, delta;
+
+  void Start() override;
+  void Update() override;
+  // Applies one frame of input to the camera.
+  void Step(const PinchZoomInput& input);
+  // Re-applies the position limits without moving.
+  void Refresh();
+
+  // The camera position after panning by `d` pixels; each bound is max(lower, min(value, upper)).
+  static engine::Vector3 PannedPosition(engine::Vector3 position, engine::Vector2 d, PanType plane,
+                                        engine::Vector3 minLimit, engine::Vector3 maxLimit);
+
+ private:
+  engine::Camera* camera();
+  void Pan(engine::Vector2 d);
+};
+
+// The frame's input from the engine's pointer and touch state; filled by the input module.
+PinchZoomInput CurrentPinchZoomInput();
+
+}  // namespace Zenmoor::Base
