@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIDrawContext.h"
+#include "engine/ui/UIDriver.h"
 
 namespace engine::ui {
 
@@ -81,6 +82,7 @@ class ListContext final : public UIDrawContext {
 }  // namespace
 
 UISystem::UISystem() {
+  RegisterDriverCommands();
   drawSource_ = Renderer::Get().AddDrawSource([this](DrawList& list) {
     ListContext context(list);
     Draw(context);
