@@ -38,6 +38,19 @@ void Tween::Kill(bool complete) {
   if (node()) manager_->Kill(index_, complete);
 }
 
+void Tween::Pause() {
+  if (node()) manager_->SetPaused(index_, true);
+}
+
+void Tween::Play() {
+  if (node()) manager_->SetPaused(index_, false);
+}
+
+bool Tween::IsPlaying() const {
+  TweenNode* n = node();
+  return n && !n->paused;
+}
+
 float Tween::Duration(bool includeLoops) const {
   TweenNode* n = node();
   if (!n) return 0;

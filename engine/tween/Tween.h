@@ -44,6 +44,11 @@ class Tween {
   // An endless tween is only stopped.
   void Kill(bool complete = false);
   void Complete() { Kill(true); }
+  // Holds the tween where it is (on its own clock) until Play. Only a tween that plays alone, not
+  // one inside a sequence, can be paused.
+  void Pause();
+  void Play();
+  bool IsPlaying() const;
   // One loop's length (delay excluded), or the whole length with delay and loops (-1 when endless).
   float Duration(bool includeLoops = true) const;
   // Seconds played so far on the tween's clock, delay included.

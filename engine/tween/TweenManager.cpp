@@ -99,7 +99,7 @@ void TweenManager::Update() {
   for (size_t i = 0, count = roots_.size(); i < count; ++i) {
     uint32_t index = roots_[i];
     TweenNode& n = At(index);
-    if (n.dead || n.parent != TweenNode::kNone) continue;
+    if (n.dead || n.parent != TweenNode::kNone || n.paused) continue;
     if (!TargetsAlive(n)) {
       MarkDead(index);
       continue;
@@ -108,7 +108,19 @@ void TweenManager::Update() {
     double pos = std::clamp(Now(n.unscaled) - n.startTime, 0.0, span);
     if (pos == n.position) continue;  // frozen clock: nothing changes, nothing is called
     currentRoot_ = index;
-    Advance(index, n.position, pos, false);
+    try {
+      Advance(index, n.position, pos, false);
+    } catch (const std::exception& e) {  // a getter or setter failed: this tween stops
+      Debug::LogError(std::string("tween stopped: ") + e.what());
+      ClearBusy(index);
+      MarkDead(index);
+      continue;
+    } catch (...) {
+      Debug::LogError("tween stopped");
+      ClearBusy(index);
+      MarkDead(index);
+      continue;
+    }
     if (!n.dead && n.onUpdate) Fire(n.onUpdate);
     bool finished = n.loops >= 0 ? pos >= span : n.duration <= 0;
     if (finished && !n.dead) MarkDead(index);
@@ -338,8 +350,13 @@ void TweenManager::Kill(uint32_t index, bool complete) {
   if (complete && n.loops >= 0 && !n.busy && TargetsAlive(n)) {
     uint32_t saved = currentRoot_;
     currentRoot_ = index;
-    Advance(index, n.position, n.Span(), true);
-    if (!n.dead) Fire(n.onComplete);
+    try {
+      Advance(index, n.position, n.Span(), true);
+      if (!n.dead) Fire(n.onComplete);
+    } catch (...) {
+      Debug::LogError("tween could not complete");
+      ClearBusy(index);
+    }
     currentRoot_ = saved;
   }
   MarkDead(index);
@@ -386,6 +403,24 @@ int TweenManager::ActiveCount() const {
     if (!n.dead && n.parent == TweenNode::kNone) ++count;
   }
   return count;
+}
+
+void TweenManager::ClearBusy(uint32_t index) {
+  TweenNode& n = At(index);
+  n.busy = false;
+  for (const auto& item : n.items) ClearBusy(item.node);
+}
+
+void TweenManager::SetPaused(uint32_t index, bool paused) {
+  TweenNode& n = At(index);
+  if (n.parent != TweenNode::kNone || n.paused == paused) return;
+  double now = Now(n.unscaled);
+  if (paused) {
+    n.pausedElapsed = now - n.startTime;
+  } else {
+    n.startTime = now - n.pausedElapsed;
+  }
+  n.paused = paused;
 }
 
 void TweenManager::MarkDead(uint32_t index) {

@@ -32,6 +32,8 @@ class TweenManager : public Service {
   // Plays every tween up to the current time (the Late hook calls it once per frame).
   void Update();
   void Kill(uint32_t index, bool complete);
+  // A paused tween keeps its place; played again, it goes on from there.
+  void SetPaused(uint32_t index, bool paused);
   // Tweens on this target (also inside sequences); returns how many were killed.
   int KillTarget(const void* target, bool complete);
   int KillAll(bool complete);
@@ -56,6 +58,7 @@ class TweenManager : public Service {
   // Runs a callback; false when it killed the tween being played.
   bool Fire(std::function<void()>& fn);
   void MarkDead(uint32_t index);
+  void ClearBusy(uint32_t index);
   void Sweep();
   void Free(uint32_t index);
 

@@ -33,6 +33,8 @@ struct TweenNode {
   double startTime = 0;             // on the tween's clock (roots only)
   double position = kBeforeStart;   // last position played, delay included
   bool started = false;             // start values captured
+  bool paused = false;
+  double pausedElapsed = 0;
 
   // What it animates. `targetId` names the target for Kill/IsTweening; `link` tells whether it lives.
   const void* targetId = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,43 @@ TEST_F(SequenceTest, ATweenThatPlaysOrIsTakenCannotJoinAnother) {
   Tweens::Kill(t);
   EXPECT_FALSE(first.IsActive());
   EXPECT_FALSE(taken.IsActive());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+// The victory banner: a pause, a jump to a large scale, a shrink whose end starts a shake, a pause.
+TEST(SequenceBanner, InstantStepShrinkAndAShakeStartedFromACallback) {
+  Engine engine;
+  Transform* banner = GameObject::Create("pass")->transform();
+  bool dust = false, done = false;
+  auto seq = Tweens::NewSequence();
+  seq.AppendInterval(1.0f)
+      .Append(Tweens::Scale(banner, 20.0f, 0.0f))
+      .Append(Tweens::Scale(banner, 1.0f, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+        Tweens::ShakeScale(banner, 0.5f, {0.3f, -0.3f, 0}, 10, 0, true);
+        dust = true;
+      }))
+      .AppendInterval(1.0f)
+      .OnComplete([&] { done = true; });
+  engine.Step(0.5f);
+  EXPECT_EQ(banner->localScale(), Vector3(1, 1, 1));
+  engine.Step(0.75f);  // 1.25: half way down from 20
+  EXPECT_NEAR(banner->localScale().x, 10.5f, 1e-3f);
+  engine.Step(0.3f);  // 1.55: the shrink ended at 1.5 and made the shake, which plays from the next frame
+  EXPECT_TRUE(dust);
+  EXPECT_EQ(banner->localScale(), Vector3(1, 1, 1));
+  EXPECT_TRUE(Tweens::IsTweening(banner));
+  engine.Step(0.2f);
+  EXPECT_GT(std::fabs(banner->localScale().x - 1), 0.01f);
+  engine.Step(0.3f);  // 2.05: the shake is over
+  EXPECT_EQ(banner->localScale(), Vector3(1, 1, 1));
+  EXPECT_FALSE(done);
+  engine.Step(0.5f);
+  EXPECT_TRUE(done);
 }
 
 }  // namespace

@@ -126,6 +126,20 @@ TEST_F(TweenTest, TimeScaleZeroFreezesGameTimeButNotUnscaledTweens) {
   EXPECT_NEAR(ui->localPosition().x, 0.85f, 1e-4f);
 }
 
+TEST_F(TweenTest, APausedTweenGoesOnFromWhereItStopped) {
+  Transform* t = NewTransform();
+  Tweener move = Tweens::LocalMove(t, {1, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  engine.Step(0.25f);
+  move.Pause();
+  engine.Step(0.5f);
+  EXPECT_NEAR(t->localPosition().x, 0.25f, 1e-4f);
+  EXPECT_FALSE(move.IsPlaying());
+  EXPECT_TRUE(Tweens::IsTweening(t));
+  move.Play();
+  engine.Step(0.25f);
+  EXPECT_NEAR(t->localPosition().x, 0.5f, 1e-4f);
+}
+
 TEST_F(TweenTest, RotationTakesTheShortWayUnlessToldOtherwise) {
   Transform* fast = NewTransform();
   Transform* spin = NewTransform();
@@ -251,8 +265,11 @@ TEST_F(TweenTest, CallbacksMayKillMakeOrThrow) {
   EXPECT_EQ(made, 0);
   engine.Step(0.05f);
   Tweens::LocalMove(t, {1, 0, 0}, 0.1f).OnComplete([] { throw std::runtime_error("boom"); });
+  Tweens::To([] { return 0.0f; }, [](float) { throw std::runtime_error("bad setter"); }, 1.0f, 1.0f);
   engine.Step(0.2f);
   EXPECT_TRUE(LogRing::Contains("tween callback failed: boom", logStart));
+  EXPECT_TRUE(LogRing::Contains("tween stopped: bad setter", logStart));
+  EXPECT_EQ(Tweens::PlayingCount(), 0);
 }
 
 TEST_F(TweenTest, TheFirstTweenMayBeMadeInsideAnotherLateHook) {
