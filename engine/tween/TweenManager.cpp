@@ -207,7 +207,10 @@ void TweenManager::Advance(uint32_t index, double a, double b, bool jump) {
       double s = k == ka ? ta : 0;
       double e = k == kb ? tb : L;
       if (k > ka && !yoyo) {  // a restarted loop begins at the start values and calls its start again
-        if (isSequence) AdvanceTimeline(index, L, 0, true);
+        if (isSequence) {
+          AdvanceTimeline(index, L, 0, true);
+          ForgetPositions(n);
+        }
         s = kBefore;
       }
       traverse(k, s, e);
@@ -403,6 +406,14 @@ int TweenManager::ActiveCount() const {
     if (!n.dead && n.parent == TweenNode::kNone) ++count;
   }
   return count;
+}
+
+void TweenManager::ForgetPositions(TweenNode& n) {
+  for (const auto& item : n.items) {
+    TweenNode& child = At(item.node);
+    child.position = TweenNode::kBeforeStart;
+    ForgetPositions(child);
+  }
 }
 
 void TweenManager::ClearBusy(uint32_t index) {

@@ -59,6 +59,9 @@ class TweenManager : public Service {
   bool Fire(std::function<void()>& fn);
   void MarkDead(uint32_t index);
   void ClearBusy(uint32_t index);
+  // After a restart the steps play again from before their start (their start callbacks too);
+  // the start values they took stay.
+  void ForgetPositions(TweenNode& node);
   void Sweep();
   void Free(uint32_t index);
 

@@ -122,6 +122,28 @@ TEST_F(SequenceTest, LoopsRestartOrPlayBackAndCallbacksFireOnEachCrossing) {
   EXPECT_EQ(Names(), "r0 r0 y-mid y-step y-mid y-step ");
 }
 
+TEST_F(SequenceTest, NestedSequencesAndDelayedStepsReplayOnEveryLoop) {
+  Transform* t = NewTransform();
+  auto inner = Tweens::NewSequence();
+  inner.AppendCallback(Note("inner"))
+      .Append(Tweens::LocalMove(t, {2, 0, 0}, 0.5f).SetEase(Ease::Linear).SetDelay(0.5f));
+  auto outer = Tweens::NewSequence();
+  outer.Append(inner).AppendCallback(Note("outer")).SetLoops(2, LoopType::Restart);
+  EXPECT_FLOAT_EQ(outer.Duration(), 2.0f);
+  engine.Step(0.25f);
+  EXPECT_EQ(t->localPosition().x, 0);  // still in the step's delay
+  engine.Step(0.5f);                   // 0.75
+  EXPECT_NEAR(t->localPosition().x, 1.0f, 1e-4f);
+  engine.Step(0.5f);  // 1.25: the second loop, back in the delay at the start value
+  EXPECT_EQ(t->localPosition().x, 0);
+  engine.Step(0.5f);  // 1.75
+  EXPECT_NEAR(t->localPosition().x, 1.0f, 1e-4f);
+  engine.Step(0.5f);
+  EXPECT_EQ(t->localPosition().x, 2);
+  EXPECT_EQ(Names(), "inner outer inner outer ");
+  EXPECT_FALSE(outer.IsActive());
+}
+
 TEST_F(SequenceTest, EaseOnTheSequenceShapesItsWholeTimeline) {
   Transform* t = NewTransform();
   auto seq = Tweens::NewSequence();
