@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Text.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
@@ -54,6 +56,7 @@ void InputField::Refresh() {
     std::string s = EncodeUtf8(shown.substr(0, caret_)) + composition_ + EncodeUtf8(shown.substr(caret_));
     t->setText(s);
   }
+  PlaceCaret();
   if (Graphic* p = placeholder.get()) {
     bool show = chars_.empty() && composition_.empty();
     if (p->gameObject()->activeSelf() != show) p->gameObject()->SetActive(show);
@@ -86,6 +89,7 @@ void InputField::OnSelect() {
     SDL_SetTextInputRect(&area);
   }
   SDL_StartTextInput();
+  focusTime_ = Time::unscaledTime();
   Refresh();
 }
 
@@ -100,6 +104,7 @@ void InputField::OnDeselect() {
 
 void InputField::OnTextInput(std::string_view utf8) {
   if (!focused_ || !IsInteractable()) return;
+  focusTime_ = Time::unscaledTime();  // the caret shows while typing
   composition_.clear();
   std::u32string add = Filter(DecodeUtf8(SanitizeUtf8(utf8)));
   if (add.empty()) return Refresh();
@@ -157,6 +162,53 @@ void InputField::OnDisable() {
     if (Engine* e = Engine::TryCurrent(); e && e->FindService<EventSystem>()) DeactivateInputField();
     OnDeselect();
   }
+}
+
+}  // namespace engine::ui
+
+namespace engine::ui {
+
+void InputField::PlaceCaret() {
+  Text* t = textComponent.get();
+  RectTransform* textRect = t ? t->rectTransform() : nullptr;
+  if (!textRect) return;
+  if (!caret_graphic_ && focused_) {
+    GameObject* obj = GameObject::Create("Caret", t->transform());
+    obj->AddComponent<RectTransform>();
+    auto* img = obj->AddComponent<Image>();
+    img->raycastTarget = false;
+    caret_graphic_ = img;
+  }
+  Graphic* caret = caret_graphic_.get();
+  if (!caret) return;
+  caret->gameObject()->SetActive(focused_);
+  if (!focused_) return;
+  // The caret stands after the characters before it and any composition in progress.
+  std::u32string shown = contentType == ContentType::Password ? std::u32string(chars_.size(), U'*') : chars_;
+  std::string before = EncodeUtf8(shown.substr(0, static_cast<size_t>(caret_))) + composition_;
+  float x = ::engine::Text::Measure(before, std::max(1, t->fontSize), t->fontStyle == FontStyle::Bold).x;
+  float width = ::engine::Text::Measure(t->text(), std::max(1, t->fontSize), t->fontStyle == FontStyle::Bold).x;
+  Rect r = textRect->rect();
+  int column = static_cast<int>(t->alignment) % 3;
+  float start = column == 0 ? r.xMin() : column == 1 ? r.center().x - width / 2 : r.xMax() - width;
+  float height = static_cast<float>(t->fontSize) * 1.2f;
+  auto* rt = caret->rectTransform();
+  rt->setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rt->setPivot({0, 0.5f});
+  rt->setSizeDelta({std::max(2.0f, t->fontSize / 16.0f), height});
+  // Anchored at the text rectangle's centre, which is its local origin plus the centre offset.
+  rt->setAnchoredPosition({start + x - r.center().x, 0});
+  Color c = t->color();
+  c.a = 1;
+  caret->setColor(c);
+}
+
+void InputField::LateUpdate() {
+  Graphic* caret = caret_graphic_.get();
+  if (!caret || !focused_) return;
+  double since = Time::unscaledTime() - focusTime_;
+  bool on = static_cast<long long>(since / kCaretBlink) % 2 == 0;
+  caret->setEnabled(on);
 }
 
 }  // namespace engine::ui

@@ -44,8 +44,16 @@ class InputField : public Selectable, public TextReceiver {
   void OnKey(UIKey key) override;
   void Awake() override;
   void OnDisable() override;
+  void LateUpdate() override;
+
+  static constexpr float kCaretBlink = 0.53f;  // seconds on, then off
+  // The caret bar (shown while focused), placed after the caret's character in the text.
+  Graphic* caretGraphic() const { return caret_graphic_.get(); }
 
  private:
+  void PlaceCaret();
+  Ref<Graphic> caret_graphic_;
+  double focusTime_ = 0;
   std::u32string Filter(std::u32string_view typed) const;
   void Changed();
   void Refresh();

@@ -129,3 +129,28 @@ TEST_F(UiFixture, SliderClampsMovesItsFillAndFollowsThePointer) {
   EXPECT_FLOAT_EQ(slider->value(), 0.75f);
   EXPECT_FLOAT_EQ(seen, 0.75f);
 }
+
+TEST_F(FieldFixture, TheCaretStandsAfterTheTextBeforeItAndBlinks) {
+  field->ActivateInputField();
+  ASSERT_TRUE(field->caretGraphic());
+  Rect textRect = label->rectTransform()->worldRect();
+  auto caretX = [&] { return field->caretGraphic()->rectTransform()->worldRect().x; };
+  EXPECT_FLOAT_EQ(caretX(), textRect.x);
+  EventSystem::Get().SubmitText("你好");
+  float afterTwo = caretX();
+  EXPECT_GT(afterTwo, textRect.x + label->fontSize);  // two CJK glyphs are about two font sizes wide
+  EventSystem::Get().SubmitKey(UIKey::Left);
+  EXPECT_GT(caretX(), textRect.x);
+  EXPECT_LT(caretX(), afterTwo);
+  EventSystem::Get().SubmitKey(UIKey::Home);
+  EXPECT_FLOAT_EQ(caretX(), textRect.x);
+
+  bool seenOff = false;
+  for (int i = 0; i < 40; ++i) {
+    engine.Step(1 / 60.f);
+    seenOff |= !field->caretGraphic()->enabled();
+  }
+  EXPECT_TRUE(seenOff) << "the caret blinks";
+  field->DeactivateInputField();
+  EXPECT_FALSE(field->caretGraphic()->gameObject()->activeSelf());
+}
