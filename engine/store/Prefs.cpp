@@ -199,7 +199,7 @@ std::string Prefs::Path() {
 bool Prefs::Save() {
   auto& s = State();
   std::lock_guard lock(s.mutex);
-  return SaveLocked(s);
+  return EnsureOpen(s) && SaveLocked(s);
 }
 
 bool Prefs::SetInt(std::string_view key, int value) {

@@ -5,8 +5,9 @@
 // moment leaves the last saved state readable (unsaved writes are simply not there). Close saves.
 // Reading a key stored with another type gives the default.
 //
-// Used before Open, Prefs opens `<data folder>/prefs.db`; with no data folder (or when the file
-// cannot be used) it keeps the settings in memory for this run only, and Save reports false.
+// Used before Open, Prefs opens `<data folder>/prefs.db` of the current engine; with no data folder
+// (or when the file cannot be used) it keeps the settings in memory for this run only, and Save
+// reports false. The store is one per process and stays open until Close or the next Open.
 #pragma once
 
 #include <string>
