@@ -1,0 +1,91 @@
+#include "battle/rules/PlayerAgent.h"
+
+#include <random>
+
+#include "battle/rules/Player.h"
+
+namespace Zenmoor::Game::Battle {
+
+int PlayerAgent::calc_cellcount_to_eat(int cell, const std::vector<int>& victim_cells) const {
+  return static_cast<int>(Helper::find_neighbor_cells(cell, victim_cells, 1).size());
+}
+
+int PlayerAgent::calc_score(int from_cell, int to_cell, const std::vector<int>& victim_cells) const {
+  return calc_cellcount_to_eat(to_cell, victim_cells) + (Helper::get_distance(from_cell, to_cell) < 2 ? 1 : 0);
+}
+
+PlayerAgent::Evaluation PlayerAgent::evaluate(const std::vector<int>& board, PlayerList players,
+                                              const std::vector<int>& attacker_cells,
+                                              const std::vector<int>& victim_cells) const {
+  Evaluation ev;
+  const NeighbourTable& t = Helper::table();
+  const int n = t.cellCount();
+
+  // Per-target values are shared by every source reaching the target: count each once.
+  std::vector<uint8_t> victim(n, 0);
+  int victimsOffBoard = 0;
+  for (int c : victim_cells) {
+    if (t.contains(c)) victim[c] = 1; else ++victimsOffBoard;
+  }
+  std::vector<uint8_t> occupied(n, 0);
+  for (const Player* p : players) {
+    if (!p) continue;
+    for (int c : p->cell_indexes()) {
+      if (t.contains(c)) occupied[c] = 1;
+    }
+  }
+  std::vector<int8_t> eat(n, -1);
+  auto eatAt = [&](int cell) {
+    if (eat[cell] < 0) {
+      const auto& r = t.reach(cell);
+      int k = 0;
+      for (int i = 0; i < r.nearCount; ++i) k += victim[r.near[i]];
+      eat[cell] = static_cast<int8_t>(k);
+    }
+    return eat[cell];
+  };
+
+  // Lists that are not the usual domain, or victims off the board, take the literal route.
+  const bool fast = victimsOffBoard == 0 && Helper::is_full_domain(board);
+  for (int source : attacker_cells) {
+    int bestValue = -1, bestTarget = EMPTY_CELL;
+    if (fast && t.contains(source)) {
+      const auto& r = t.reach(source);
+      for (int i = 0; i < r.count; ++i) {
+        int target = r.cells[i];
+        if (occupied[target]) continue;
+        int v = eatAt(target) + (t.distance(source, target) < 2 ? 1 : 0);
+        if (v > bestValue) {
+          bestValue = v;
+          bestTarget = target;
+        }
+      }
+    } else {
+      for (int target : Helper::find_available_cells(source, board, players)) {
+        int v = calc_score(source, target, victim_cells);
+        if (v > bestValue) {
+          bestValue = v;
+          bestTarget = target;
+        }
+      }
+    }
+    if (bestValue < 0) continue;
+    ev.cell_scores.push_back({bestValue, source, bestTarget});
+    if (ev.cell_scores.size() == 1 || bestValue > ev.total_best_score) ev.total_best_score = bestValue;
+  }
+  for (const CellInfo& ci : ev.cell_scores) {
+    if (ci.score == ev.total_best_score) ev.best.push_back(ci);
+  }
+  return ev;
+}
+
+CellInfo PlayerAgent::run(const std::vector<int>& board, PlayerList players, const std::vector<int>& attacker_cells,
+                          const std::vector<int>& victim_cells, uint64_t seed) const {
+  Evaluation ev = evaluate(board, players, attacker_cells, victim_cells);
+  if (ev.best.empty()) return {-1, EMPTY_CELL, EMPTY_CELL};
+  std::mt19937 rng(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
+  std::uniform_int_distribution<size_t> pick(0, ev.best.size() - 1);
+  return ev.best[pick(rng)];
+}
+
+}  // namespace Zenmoor::Game::Battle
