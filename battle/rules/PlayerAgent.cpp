@@ -1,10 +1,25 @@
 #include "battle/rules/PlayerAgent.h"
 
-#include <random>
 
 #include "battle/rules/Player.h"
 
 namespace Zenmoor::Game::Battle {
+
+size_t draw_index(uint64_t seed, size_t count) {
+  // A fresh generator per choice, as cheap as the choice itself: splitmix64, then an unbiased
+  // reduction to [0, count) by rejection.
+  auto next = [&seed] {
+    uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  if (count <= 1) return 0;
+  const uint64_t limit = UINT64_MAX - UINT64_MAX % count;
+  uint64_t r;
+  do r = next(); while (r >= limit);
+  return static_cast<size_t>(r % count);
+}
 
 int PlayerAgent::calc_cellcount_to_eat(int cell, const std::vector<int>& victim_cells) const {
   return static_cast<int>(Helper::find_neighbor_cells(cell, victim_cells, 1).size());
@@ -83,9 +98,7 @@ CellInfo PlayerAgent::run(const std::vector<int>& board, PlayerList players, con
                           const std::vector<int>& victim_cells, uint64_t seed) const {
   Evaluation ev = evaluate(board, players, attacker_cells, victim_cells);
   if (ev.best.empty()) return {-1, EMPTY_CELL, EMPTY_CELL};
-  std::mt19937 rng(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
-  std::uniform_int_distribution<size_t> pick(0, ev.best.size() - 1);
-  return ev.best[pick(rng)];
+  return ev.best[draw_index(seed, ev.best.size())];
 }
 
 }  // namespace Zenmoor::Game::Battle

@@ -3,6 +3,7 @@
 // among the sources reaching the overall best value one is drawn at random.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "battle/rules/Helper.h"
 
 namespace Zenmoor::Game::Battle {
+
+// A uniform index in [0, count) from a generator seeded with `seed` (0 when count is 0).
+size_t draw_index(uint64_t seed, size_t count);
 
 class PlayerAgent {
  public:

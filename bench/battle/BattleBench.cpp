@@ -1,0 +1,162 @@
+// The board queries and the opponent's choice on half-full boards, each against the literal list
+// scans (float positions, a scan of every cell, ownership by list search) in the same run. The
+// "ratio" counter of each fast case is literal time / fast time for the same positions.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "battle/rules/BattleBoard.h"
+
+using namespace Zenmoor::Game::Battle;
+
+namespace {
+
+namespace literal {
+float dist(int a, int b, int n) {
+  float ra = static_cast<float>(a / n), ca = static_cast<float>(a % n);
+  float rb = static_cast<float>(b / n), cb = static_cast<float>(b % n);
+  return std::max(std::fabs(ra - rb), std::fabs(ca - cb));
+}
+std::vector<int> neighbours(int basis, const std::vector<int>& list, int gap, int n) {
+  std::vector<int> out;
+  for (int c : list) {
+    if (static_cast<int>(dist(basis, c, n)) <= gap) out.push_back(c);
+  }
+  return out;
+}
+bool has(const std::vector<int>& list, int c) { return std::find(list.begin(), list.end(), c) != list.end(); }
+std::vector<int> available(int basis, const std::vector<int>& table, const std::vector<int>* sides[2], int n) {
+  std::vector<int> out = neighbours(basis, table, 2, n);
+  for (int s = 0; s < 2; ++s) std::erase_if(out, [&](int c) { return has(*sides[s], c); });
+  return out;
+}
+bool can_play_more(const std::vector<int>& table, const std::vector<int>* sides[2], int side, int n) {
+  for (int c : *sides[side]) {
+    if (!available(c, table, sides, n).empty()) return true;
+  }
+  return false;
+}
+CellInfo agent(const std::vector<int>& table, const std::vector<int>* sides[2], int attacker, int n, uint64_t seed) {
+  const std::vector<int>& victims = *sides[1 - attacker];
+  std::vector<CellInfo> scores;
+  int total = 0;
+  for (int source : *sides[attacker]) {
+    auto targets = available(source, table, sides, n);
+    if (targets.empty()) continue;
+    int best = -1, bestTarget = 0;
+    for (int t : targets) {
+      int v = static_cast<int>(neighbours(t, victims, 1, n).size()) + (dist(source, t, n) < 2 ? 1 : 0);
+      if (v > best) {
+        best = v;
+        bestTarget = t;
+      }
+    }
+    scores.push_back({best, source, bestTarget});
+    total = std::max(total, best);
+  }
+  std::vector<CellInfo> kept;
+  for (auto& c : scores) {
+    if (c.score == total) kept.push_back(c);
+  }
+  return kept[draw_index(seed, kept.size())];
+}
+}  // namespace literal
+
+// A half-full board: a quarter of the cells each side's, the rest empty.
+BattleBoard HalfFull(int n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<int> cells(n * n);
+  for (int i = 0; i < n * n; ++i) cells[i] = i;
+  std::shuffle(cells.begin(), cells.end(), rng);
+  size_t q = cells.size() / 4;
+  BattleBoard b;
+  b.prepare(n);
+  b.load_position({cells.begin(), cells.begin() + q}, {cells.begin() + q, cells.begin() + 2 * q});
+  return b;
+}
+
+// Literal time per call of the same work, measured once per size and reported beside the fast one.
+template <class Fn>
+double NanosPerCall(Fn fn, int minCalls) {
+  auto start = std::chrono::steady_clock::now();
+  int calls = 0;
+  do {
+    fn();
+    ++calls;
+  } while (calls < minCalls || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200));
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
+}
+
+
+void BM_AgentFast(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BattleBoard b = HalfFull(n, 7);
+  const Player& ai = b.player(1);
+  uint64_t seed = 1;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    CellInfo c = ai.run_agent(b.table_board, b.players(), b.player(0).cell_indexes(), seed++);
+    benchmark::DoNotOptimize(c);
+  }
+  double fastNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                  static_cast<double>(state.iterations());
+  const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+  double literalNs = NanosPerCall(
+      [&] { benchmark::DoNotOptimize(literal::agent(b.table_board, sides, 1, n, seed++)); }, 3);
+  state.counters["literal_us"] = literalNs / 1000.0;
+  state.counters["ratio"] = literalNs / fastNs;
+}
+
+void BM_AgentLiteral(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BattleBoard b = HalfFull(n, 7);
+  const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+  uint64_t seed = 1;
+  for (auto _ : state) benchmark::DoNotOptimize(literal::agent(b.table_board, sides, 1, n, seed++));
+}
+
+void BM_AvailableFast(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BattleBoard b = HalfFull(n, 11);
+  const auto& cells = b.player(0).cell_indexes();
+  size_t i = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    auto r = Helper::find_available_cells(cells[i++ % cells.size()], b.table_board, b.players());
+    benchmark::DoNotOptimize(r);
+  }
+  double fastNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                  static_cast<double>(state.iterations());
+  const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+  double literalNs = NanosPerCall(
+      [&] { benchmark::DoNotOptimize(literal::available(cells[i++ % cells.size()], b.table_board, sides, n)); }, 50);
+  state.counters["literal_us"] = literalNs / 1000.0;
+  state.counters["ratio"] = literalNs / fastNs;
+}
+
+void BM_CanPlayMoreFast(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BattleBoard b = HalfFull(n, 13);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) benchmark::DoNotOptimize(Helper::can_play_more(b.table_board, b.players(), 0));
+  double fastNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                  static_cast<double>(state.iterations());
+  const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+  double literalNs =
+      NanosPerCall([&] { benchmark::DoNotOptimize(literal::can_play_more(b.table_board, sides, 0, n)); }, 50);
+  state.counters["literal_us"] = literalNs / 1000.0;
+  state.counters["ratio"] = literalNs / fastNs;
+}
+
+}  // namespace
+
+BENCHMARK(BM_AgentFast)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentLiteral)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AvailableFast)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_CanPlayMoreFast)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kNanosecond);
+
+BENCHMARK_MAIN();
