@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#if ZM_UI_WITH_INPUT
+#include "engine/input/Input.h"
+#endif
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UIDriver.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine::ui {
@@ -35,6 +39,44 @@ GameObject* DragHandlerOf(GameObject* obj) {
 bool Usable(GameObject* obj) { return obj && !obj->destroyPending() && obj->activeInHierarchy(); }
 
 }  // namespace
+
+#if ZM_UI_WITH_INPUT
+EventSystem::EventSystem() {
+  auto& input = InputSystem::Get();
+  input.SetPointerClaimer([this](const PointerFrame& f) { return ProcessPointer({f.position, f.down, f.held, f.up, f.wheel}); });
+  frameListener_ = input.AddFrameListener([this] { ReadTypedInput(); });
+  RegisterDriverCommands();
+}
+
+EventSystem::~EventSystem() {
+  Engine* e = Engine::TryCurrent();
+  if (auto* input = e ? e->FindService<InputSystem>() : nullptr) {
+    input->SetPointerClaimer(nullptr);
+    input->RemoveFrameListener(frameListener_);
+  }
+}
+
+void EventSystem::ReadTypedInput() {
+  auto& input = InputSystem::Get();
+  if (input.compositionString() != lastComposition_) {
+    lastComposition_ = input.compositionString();
+    SubmitTextEditing(lastComposition_, input.compositionCursor());
+  }
+  if (!input.inputString().empty()) SubmitText(input.inputString());
+  static constexpr std::pair<KeyCode, UIKey> kKeys[] = {
+      {KeyCode::Backspace, UIKey::Backspace}, {KeyCode::Delete, UIKey::Delete}, {KeyCode::LeftArrow, UIKey::Left},
+      {KeyCode::RightArrow, UIKey::Right},    {KeyCode::Home, UIKey::Home},     {KeyCode::End, UIKey::End},
+      {KeyCode::Return, UIKey::Return},       {KeyCode::Tab, UIKey::Tab}};
+  for (auto [code, key] : kKeys) {
+    if (input.GetKeyDown(code)) SubmitKey(key);
+  }
+}
+#else
+// Without the input module the pointer and text are fed by whoever owns them (tests, tools).
+EventSystem::EventSystem() { RegisterDriverCommands(); }
+EventSystem::~EventSystem() = default;
+void EventSystem::ReadTypedInput() {}
+#endif
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
   std::vector<Graphic*> hits;

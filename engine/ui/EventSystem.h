@@ -61,8 +61,12 @@ class SelectReceiver {
   virtual void OnDeselect() {}
 };
 
+// Takes the pointer from the input system before the scene's raycasters see it, and the frame's
+// typed text and editing keys for the selected control.
 class EventSystem final : public Service {
  public:
+  EventSystem();
+  ~EventSystem() override;
   static EventSystem& Get() { return Engine::Current().GetService<EventSystem>(); }
 
   float dragThreshold = 10;  // pixels the pointer moves before a press becomes a drag
@@ -100,6 +104,9 @@ class EventSystem final : public Service {
 
  private:
   void Dispatch(GameObject* obj, void (*fn)(Behaviour&, PointerEventData&));
+  void ReadTypedInput();
+  int frameListener_ = 0;
+  std::string lastComposition_;
   void ClearPress();
   Ref<GameObject> press_;
   Ref<GameObject> drag_;

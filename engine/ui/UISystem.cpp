@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
@@ -83,6 +84,7 @@ class ListContext final : public UIDrawContext {
 
 UISystem::UISystem() {
   RegisterDriverCommands();
+  EventSystem::Get();  // presses reach the UI before the scene from the first frame on
   drawSource_ = Renderer::Get().AddDrawSource([this](DrawList& list) {
     ListContext context(list);
     Draw(context);

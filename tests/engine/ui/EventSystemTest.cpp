@@ -97,3 +97,24 @@ TEST_F(UiFixture, ClickThroughTheEventSystemReportsWhatHappened) {
   EXPECT_NE(covered.error.find("covered by"), std::string::npos) << covered.error;
   EXPECT_EQ(clicks, 1);
 }
+
+#if ZM_UI_WITH_INPUT
+#include "engine/input/Input.h"
+
+TEST_F(UiFixture, InjectedInputReachesTheUiBeforeTheScene) {
+  int clicks = 0;
+  MakeButton("Ok", {0, 0}, {200, 100}, &clicks);
+  auto& input = InputSystem::Get();
+  input.InjectMouseDown(Screen({0, 0}));
+  engine.Step(1 / 60.f);
+  EXPECT_TRUE(input.pressClaimed());
+  input.InjectMouseUp(Screen({0, 0}));
+  engine.Step(1 / 60.f);
+  EXPECT_EQ(clicks, 1);
+  input.InjectMouseDown(Screen({300, 300}));
+  engine.Step(1 / 60.f);
+  EXPECT_FALSE(input.pressClaimed()) << "off the UI the press is the scene's";
+  input.InjectMouseUp(Screen({300, 300}));
+  engine.Step(1 / 60.f);
+}
+#endif
