@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "account/GameUserPassBase.h"
 #include "battle/rules/BattleTypes.h"
+#include "engine/json/Json.h"
 #include "util/DateTime.h"
 
 namespace Zenmoor::Game::Battle {
@@ -51,10 +53,38 @@ class GameUser : public GameUserPassBase {
   // Set by the classic mode's wind start: allows the automatic gale and breeding.
   static inline bool winding = false;
 
-  // The shared record, created on first use.
+  // The shared record: on first use loaded from the stored settings, or created and stored.
   static GameUser& User();
-  // Replaces the shared record (loading a stored copy, merging a server reply).
-  static void SetUser(std::unique_ptr<GameUser> user);
+  // Whether the shared record has been loaded or created in this run.
+  static bool HasUser();
+
+  // Stored-settings key of the record: DAPPID followed by "User".
+  static std::string StoreKey();
+  // Loads the stored record, or creates one (create_time now) and stores it. A stored text that
+  // cannot be read is kept under StoreKey() + ".unreadable" before the new record replaces it.
+  static std::unique_ptr<GameUser> LoadGameUserCache();
+  // Saves a record: stamps update_time once the record is a minute old, keeps the shared record's
+  // sound switches, makes it the shared record, stores its text and flushes the settings.
+  static void SaveGameUserCache(std::unique_ptr<GameUser> user);
+  static void SaveGameUserCache(const GameUser& user);
+  // Saves the shared record.
+  static void UpdateData();
+  // action = 0, then save.
+  static void ResetAll();
+  // Forgets the shared record in memory (tests; a new data folder): the next User() loads again.
+  static void ForgetUser();
+
+  // End-of-battle bookkeeping on User(): counts the battle, records a new best level or score and
+  // sets action to 1 when there is one; saves.
+  void GameOverUpdate();
+
+  // Sends User() to the server and merges the reply into it. The callback receives the merged
+  // User() or nullptr on any failure; it runs later, on the main thread.
+  using Callback = std::function<void(GameUser*)>;
+  static void Register(Callback callback, int action);
+  // The merge of a server reply with the local record (the local play count when higher, the local
+  // battle in progress, the local name when the reply's is empty).
+  static void MergeReply(GameUser& reply, const GameUser& local);
 
   // User().level, raised to 1 in memory when it is 0 or less.
   static int GetLevel();
@@ -72,3 +102,8 @@ class GameUser : public GameUserPassBase {
 };
 
 }  // namespace Zenmoor::Game::Battle
+
+template <>
+const engine::json::Schema<GameUserPassBase>& engine::json::SchemaOf<GameUserPassBase>();
+template <>
+const engine::json::Schema<Zenmoor::Game::Battle::GameUser>& engine::json::SchemaOf<Zenmoor::Game::Battle::GameUser>();

@@ -96,3 +96,142 @@ DateTime DateTime::ToUniversalTime() const {
   if (kind_ == DateTimeKind::Utc) return *this;
   return DateTime(ticks_ - Util::Clock::OffsetAtLocal(ticks_), DateTimeKind::Utc);
 }
+
+namespace {
+
+void AppendNumber(std::string& out, long long value, int width) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (value < 0) out += '-';
+  for (int i = static_cast<int>(digits.size()); i < width; ++i) out += '0';
+  out += digits;
+}
+
+}  // namespace
+
+std::string DateTime::Format(std::string_view pattern) const {
+  Civil c = CivilFromDays(ticks_ / kTicksPerDay);
+  std::string out;
+  out.reserve(pattern.size() + 8);
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    char ch = pattern[i];
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == ch) ++run;
+    switch (ch) {
+      case 'y':
+        if (run <= 2)
+          AppendNumber(out, c.year % 100, static_cast<int>(run));
+        else
+          AppendNumber(out, c.year, static_cast<int>(run));
+        break;
+      case 'M': AppendNumber(out, c.month, run >= 2 ? 2 : 1); break;
+      case 'd': AppendNumber(out, c.day, run >= 2 ? 2 : 1); break;
+      case 'H': AppendNumber(out, Hour(), run >= 2 ? 2 : 1); break;
+      case 'm': AppendNumber(out, Minute(), run >= 2 ? 2 : 1); break;
+      case 's': AppendNumber(out, Second(), run >= 2 ? 2 : 1); break;
+      case 'f': {
+        std::size_t digits = run > 7 ? 7 : run;
+        long long frac = SubSecondTicks();
+        for (std::size_t k = digits; k < 7; ++k) frac /= 10;
+        AppendNumber(out, frac, static_cast<int>(digits));
+        break;
+      }
+      default: out.append(pattern.substr(i, run)); break;
+    }
+    i += run;
+  }
+  return out;
+}
+
+std::string DateTime::ToIsoString() const {
+  std::string out = Format("yyyy-MM-ddTHH:mm:ss");
+  int frac = SubSecondTicks();
+  if (frac != 0) {
+    std::string digits = std::to_string(frac);
+    digits.insert(0, 7 - digits.size(), '0');
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    out += '.';
+    out += digits;
+  }
+  if (kind_ == DateTimeKind::Utc) {
+    out += 'Z';
+  } else if (kind_ == DateTimeKind::Local) {
+    std::int64_t offsetMinutes = Util::Clock::OffsetAtLocal(ticks_) / TimeSpan::TicksPerMinute;
+    out += offsetMinutes < 0 ? '-' : '+';
+    if (offsetMinutes < 0) offsetMinutes = -offsetMinutes;
+    AppendNumber(out, offsetMinutes / 60, 2);
+    out += ':';
+    AppendNumber(out, offsetMinutes % 60, 2);
+  }
+  return out;
+}
+
+namespace {
+
+bool ReadDigits(std::string_view text, std::size_t& pos, std::size_t count, int& value) {
+  if (pos + count > text.size()) return false;
+  value = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    char ch = text[pos + k];
+    if (ch < '0' || ch > '9') return false;
+    value = value * 10 + (ch - '0');
+  }
+  pos += count;
+  return true;
+}
+
+bool Expect(std::string_view text, std::size_t& pos, char ch) {
+  if (pos >= text.size() || text[pos] != ch) return false;
+  ++pos;
+  return true;
+}
+
+}  // namespace
+
+std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
+  std::size_t pos = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (!ReadDigits(text, pos, 4, y) || !Expect(text, pos, '-') || !ReadDigits(text, pos, 2, mo) ||
+      !Expect(text, pos, '-') || !ReadDigits(text, pos, 2, d))
+    return std::nullopt;
+  std::int64_t frac = 0;
+  if (pos < text.size()) {
+    if (text[pos] != 'T' && text[pos] != ' ') return std::nullopt;
+    ++pos;
+    if (!ReadDigits(text, pos, 2, h) || !Expect(text, pos, ':') || !ReadDigits(text, pos, 2, mi))
+      return std::nullopt;
+    if (pos < text.size() && text[pos] == ':') {
+      ++pos;
+      if (!ReadDigits(text, pos, 2, s)) return std::nullopt;
+      if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        std::size_t digits = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+          // Digits past the seventh are below one tick and are dropped.
+          if (digits < 7) frac = frac * 10 + (text[pos] - '0');
+          ++digits;
+          ++pos;
+        }
+        if (digits == 0) return std::nullopt;
+        for (std::size_t k = digits; k < 7; ++k) frac *= 10;
+      }
+    }
+  }
+  if (!IsValidDate(y, mo, d, h, mi, s)) return std::nullopt;
+  std::int64_t ticks = FromParts(y, mo, d, h, mi, s).Ticks() + frac;
+  if (pos == text.size()) return DateTime(ticks, DateTimeKind::Unspecified);
+  if (text[pos] == 'Z' && pos + 1 == text.size()) return DateTime(ticks, DateTimeKind::Utc);
+  if (text[pos] != '+' && text[pos] != '-') return std::nullopt;
+  bool negative = text[pos] == '-';
+  ++pos;
+  int oh = 0, om = 0;
+  if (!ReadDigits(text, pos, 2, oh)) return std::nullopt;
+  if (pos < text.size() && text[pos] == ':') ++pos;
+  if (!ReadDigits(text, pos, 2, om) || pos != text.size() || oh > 14 || om > 59) return std::nullopt;
+  std::int64_t offset = (oh * 60LL + om) * TimeSpan::TicksPerMinute * (negative ? -1 : 1);
+  std::int64_t utc = ticks - offset;
+  if (!InRange(utc)) return std::nullopt;
+  std::int64_t local = utc + Util::Clock::OffsetAtUtc(utc);
+  if (!InRange(local)) return std::nullopt;
+  return DateTime(local, DateTimeKind::Local);
+}

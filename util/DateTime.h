@@ -5,6 +5,9 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 enum class DateTimeKind : int { Unspecified = 0, Utc = 1, Local = 2 };
 
@@ -94,6 +97,18 @@ class DateTime {
   // date-time is taken as the other kind.
   DateTime ToLocalTime() const;
   DateTime ToUniversalTime() const;
+
+  // Custom pattern: "yyyy" "yy" year, "MM" "M" month, "dd" "d" day, "HH" "H" hour 0-23, "mm" "m"
+  // minutes, "ss" "s" seconds, "f".."fffffff" fraction digits; every other character (":" "/"
+  // "-" and any UTF-8 text) stands for itself, whatever the process locale.
+  std::string Format(std::string_view pattern) const;
+
+  // The round-trip text: "yyyy-MM-ddTHH:mm:ss", a fraction of up to seven digits when there is one
+  // (trailing zeros dropped), then "+hh:mm" (the local offset) for a local time or "Z" for UTC.
+  std::string ToIsoString() const;
+  // Reads that text: with an offset the result is the same instant in local time, with "Z" it is
+  // UTC, without either it is unspecified. Also accepts a space for "T" and a date alone.
+  static std::optional<DateTime> ParseIso(std::string_view text);
 
   DateTime operator+(TimeSpan span) const { return Add(span); }
   DateTime operator-(TimeSpan span) const { return Add(-span); }
