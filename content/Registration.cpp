@@ -1,9 +1,13 @@
 #include "content/Registration.h"
 
+#include "content/scenes/Scenes.h"
+
 namespace content {
 
 const std::vector<Area>& Areas() {
-  static const std::vector<Area> areas = {};
+  static const std::vector<Area> areas = {
+      &scenes::RegisterAppScenes,
+  };
   return areas;
 }
 

@@ -1,0 +1,33 @@
+// What the battle screens ask of the rest of the game, in one place: the record's storage, its
+// registration and the game-over submission, the battle itself, the sounds, and the dialogs and the
+// ranking panel opened from the home panel.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Zenmoor::Game::Battle {
+
+class GameUser;
+
+// Hours since the record was last saved (its update_time).
+double HoursSinceLastSave();
+// Registers the record with the server (action 0: an ordinary check-in); the callback gets the
+// merged record, or null when the exchange failed.
+void RegisterUser(int action, std::function<void(GameUser*)> callback);
+// Saves the shared record.
+void SaveUser();
+// The end-of-battle bookkeeping (play count, new best, action).
+void EndOfBattleBookkeeping();
+// Sends the game-over record when the battle set a new best (fire and forget).
+void SubmitGameOver();
+// Starts a battle of the record's mode and level.
+void StartBattle();
+void SetMusic(int on);
+void SetSound(int on);
+void PlaySuccessSound();
+void OpenProfileDialog();
+void OpenFeedbackDialog();
+void OpenRanking(const std::string& rankId);
+
+}  // namespace Zenmoor::Game::Battle

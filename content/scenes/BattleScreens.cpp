@@ -1,0 +1,377 @@
+#include <cmath>
+#include <string>
+
+#include "battle/GameoverController.h"
+#include "battle/GuideController.h"
+#include "battle/PauseController.h"
+#include "battle/UIController.h"
+#include "content/scenes/Scenes.h"
+#include "content/scenes/ScreenKit.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+
+namespace content::scenes {
+
+namespace {
+
+using engine::Color;
+using engine::PixelCanvas;
+using engine::Vector2;
+using Zenmoor::Game::Battle::GameoverController;
+using Zenmoor::Game::Battle::GuideController;
+using Zenmoor::Game::Battle::PauseController;
+using Zenmoor::Game::Battle::UIController;
+namespace ui = engine::ui;
+
+using Handler = void (UIController::*)();
+
+// A button handler that reaches the scene's controller when pressed (it may be replaced by a reload).
+std::function<void()> Call(Handler handler) {
+  return [handler] {
+    if (UIController* c = UIController::instance()) (c->*handler)();
+  };
+}
+
+template <class T>
+std::function<void()> CallOn(engine::Ref<T> target, void (T::*handler)()) {
+  return [target, handler] {
+    if (T* t = target.get()) (t->*handler)();
+  };
+}
+
+// Glyphs painted over round buttons.
+void GlyphArrow(PixelCanvas& c, bool right) {
+  float s = static_cast<float>(c.width());
+  float dir = right ? 1.0f : -1.0f;
+  Vector2 m{s / 2 + dir * s * 0.05f, s / 2};
+  c.FillPolygon({{m.x + dir * s * 0.16f, m.y}, {m.x - dir * s * 0.12f, m.y - s * 0.2f},
+                 {m.x - dir * s * 0.12f, m.y + s * 0.2f}},
+                Palette::White);
+}
+
+void GlyphPause(PixelCanvas& c) {
+  float s = static_cast<float>(c.width());
+  c.FillRoundedRect({s * 0.33f, s * 0.3f, s * 0.12f, s * 0.38f}, s * 0.04f, Palette::White);
+  c.FillRoundedRect({s * 0.55f, s * 0.3f, s * 0.12f, s * 0.38f}, s * 0.04f, Palette::White);
+}
+
+void GlyphWind(PixelCanvas& c) {
+  float s = static_cast<float>(c.width());
+  for (int i = 0; i < 3; ++i) {
+    float y = s * (0.36f + 0.13f * i);
+    float x0 = s * (0.26f + 0.06f * (i % 2)), x1 = s * (0.7f - 0.08f * i);
+    c.DrawLine({x0, y}, {x1, y}, s * 0.06f, Palette::White);
+    c.FillCircle({x1, y - s * 0.04f}, s * 0.05f, Palette::White);
+  }
+}
+
+void GlyphUndo(PixelCanvas& c) {
+  float s = static_cast<float>(c.width());
+  Vector2 centre{s / 2, s * 0.53f};
+  float r = s * 0.2f;
+  Vector2 prev;
+  for (int i = 0; i <= 24; ++i) {
+    float a = engine::kPi * (1.1f + 1.4f * i / 24.0f);
+    Vector2 p{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
+    if (i > 0) c.DrawLine(prev, p, s * 0.065f, Palette::White);
+    prev = p;
+  }
+  Vector2 tip{centre.x - r - s * 0.02f, centre.y - s * 0.02f};
+  c.FillPolygon({{tip.x - s * 0.11f, tip.y - s * 0.02f}, {tip.x + s * 0.1f, tip.y - s * 0.04f}, {tip.x - s * 0.02f, tip.y + s * 0.14f}},
+                Palette::White);
+}
+
+void GlyphNote(PixelCanvas& c) {
+  float s = static_cast<float>(c.width());
+  c.FillCircle({s * 0.4f, s * 0.64f}, s * 0.09f, Palette::White);
+  c.DrawLine({s * 0.48f, s * 0.64f}, {s * 0.48f, s * 0.28f}, s * 0.05f, Palette::White);
+  c.DrawLine({s * 0.48f, s * 0.3f}, {s * 0.64f, s * 0.38f}, s * 0.06f, Palette::White);
+}
+
+void GlyphSpeaker(PixelCanvas& c) {
+  float s = static_cast<float>(c.width());
+  c.FillPolygon({{s * 0.28f, s * 0.42f}, {s * 0.4f, s * 0.42f}, {s * 0.54f, s * 0.3f}, {s * 0.54f, s * 0.7f},
+                 {s * 0.4f, s * 0.58f}, {s * 0.28f, s * 0.58f}},
+                Palette::White);
+  c.StrokeCircle({s * 0.56f, s * 0.5f}, s * 0.14f, s * 0.04f, Color(1, 1, 1, 0.9f));
+}
+
+void GlyphTrophy(PixelCanvas& c) {
+  float s = static_cast<float>(c.width());
+  c.FillRoundedRect({s * 0.33f, s * 0.27f, s * 0.34f, s * 0.24f}, s * 0.1f, Palette::White);
+  c.FillRect({s * 0.46f, s * 0.5f, s * 0.08f, s * 0.14f}, Palette::White);
+  c.FillRoundedRect({s * 0.35f, s * 0.63f, s * 0.3f, s * 0.08f}, s * 0.03f, Palette::White);
+}
+
+void GlyphQuestion(PixelCanvas& c) {
+  float s = static_cast<float>(c.width());
+  c.DrawText("?", static_cast<int>(s * 0.5f), {s * 0.36f, s * 0.2f}, Palette::White);
+}
+
+void GlyphMail(PixelCanvas& c) {
+  float s = static_cast<float>(c.width());
+  c.FillRoundedRect({s * 0.27f, s * 0.34f, s * 0.46f, s * 0.32f}, s * 0.04f, Palette::White);
+  c.DrawLine({s * 0.29f, s * 0.37f}, {s * 0.5f, s * 0.53f}, s * 0.04f, Palette::Accent);
+  c.DrawLine({s * 0.71f, s * 0.37f}, {s * 0.5f, s * 0.53f}, s * 0.04f, Palette::Accent);
+}
+
+// A red slash over a switch: the "off" mark.
+engine::GameObject* OffMark(engine::Transform* parent, float diameter) {
+  int d = static_cast<int>(diameter);
+  PixelCanvas c(d, d);
+  c.DrawLine({d * 0.22f, d * 0.22f}, {d * 0.78f, d * 0.78f}, d * 0.11f, Palette::White);
+  c.DrawLine({d * 0.22f, d * 0.22f}, {d * 0.78f, d * 0.78f}, d * 0.07f, Palette::Danger);
+  return Picture("Off", parent, std::move(c), {0, 0})->gameObject();
+}
+
+// A small round badge with a number, at the top right of a power button.
+ui::Text* Badge(engine::Transform* button, float diameter) {
+  PixelCanvas c(64, 64);
+  c.FillCircle({32, 32}, 30, Palette::White);
+  c.FillCircle({32, 32}, 25, Palette::Danger);
+  auto* badge = Picture("Badge", button, std::move(c), {diameter * 0.36f, diameter * 0.36f});
+  return Label("Value", badge->transform(), "3", {0, 2}, {64, 64}, 34, Palette::White, ui::TextAnchor::MiddleCenter,
+               true);
+}
+
+// A dimming layer that covers the screen and takes the presses meant for what lies below.
+void Dim(engine::Transform* parent) { Backdrop("Dim", parent, Palette::Shade, Palette::Shade); }
+
+// The victory banner: a ribbon with folded ends and the title on it.
+ui::Image* VictoryBanner(engine::Transform* parent, Vector2 pos) {
+  const int w = 900, h = 300;
+  PixelCanvas c(w, h);
+  Color ribbon = Palette::Danger, fold = Palette::DangerDark;
+  c.FillPolygon({{20, 110}, {170, 110}, {170, 250}, {20, 250}, {80, 180}}, fold);
+  c.FillPolygon({{w - 20.0f, 110}, {w - 170.0f, 110}, {w - 170.0f, 250}, {w - 20.0f, 250}, {w - 80.0f, 180}}, fold);
+  c.FillRoundedRect({110, 60, w - 220.0f, 160}, 30,
+                    engine::Paint::Linear({0, 60}, {0, 220}, Color::Lerp(ribbon, Color::white(), 0.25f), ribbon));
+  c.StrokeRoundedRect({118, 68, w - 236.0f, 144}, 24, 5, Color(1, 1, 1, 0.8f));
+  for (int i = 0; i < 3; ++i) {
+    float x = w / 2.0f + (i - 1) * 80.0f, y = i == 1 ? 22.0f : 38.0f;
+    c.FillPolygon({{x, y - 20}, {x + 8, y - 4}, {x + 26, y - 4}, {x + 12, y + 6}, {x + 18, y + 24}, {x, y + 12},
+                   {x - 18, y + 24}, {x - 12, y + 6}, {x - 26, y - 4}, {x - 8, y - 4}},
+                  Color::FromBytes(0xff, 0xd1, 0x3d));
+  }
+  auto* img = Picture("pass", parent, std::move(c), pos);
+  Label("Title", img->transform(), "胜利！", {0, 10}, {600, 150}, 100, Palette::White, ui::TextAnchor::MiddleCenter, true);
+  return img;
+}
+
+engine::GameObject* Medal(engine::Transform* parent, Vector2 pos) {
+  PixelCanvas c(170, 200);
+  c.FillPolygon({{45, 0}, {80, 0}, {100, 90}, {65, 90}}, Palette::Accent);
+  c.FillPolygon({{125, 0}, {90, 0}, {70, 90}, {105, 90}}, Palette::AccentDark);
+  c.FillCircle({85, 125}, 68, Color::FromBytes(0xe0, 0x9b, 0x12));
+  c.FillCircle({85, 125}, 56, engine::Paint::Radial({70, 105}, 70, Color::FromBytes(0xff, 0xe6, 0x80),
+                                                   Color::FromBytes(0xf5, 0xb7, 0x1a)));
+  auto* img = Picture("medal", parent, std::move(c), pos);
+  Label("New", img->transform(), "新纪录", {0, -22}, {160, 60}, 30, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  return img->gameObject();
+}
+
+void BuildLogin(UIController* controller, engine::Transform* canvas) {
+  auto* login = FullNode("login", canvas);
+  controller->login = login->gameObject();
+  auto* t = login->transform();
+  Backdrop("Background", t, Palette::SkyTop, Palette::SkyBottom);
+
+  // Viruses and cells drift around the title; the viruses pulse.
+  struct Deco {
+    bool virus;
+    Vector2 pos;
+    int size;
+  };
+  for (Deco d : {Deco{true, {-380, 800}, 150}, Deco{false, {390, 780}, 130}, Deco{true, {420, 300}, 110},
+                 Deco{false, {-420, 330}, 120}, Deco{true, {-330, -820}, 120}, Deco{false, {360, -830}, 110}}) {
+    auto* img = Picture(d.virus ? "Virus" : "Cell", t,
+                        d.virus ? PaintVirus(d.size, Palette::Virus) : PaintCell(d.size, Palette::Cell), d.pos);
+    if (d.virus) controller->viruss.emplace_back(img->gameObject());
+  }
+
+  auto* banner = RoundedPanel("Banner", t, {0, 590}, {820, 220}, Palette::Primary, 110, Palette::White, 8);
+  Label("Title", banner->transform(), "细胞大作战", {0, 4}, {780, 190}, 100, Palette::White,
+        ui::TextAnchor::MiddleCenter, true);
+  controller->level_value = Label("BestLevel", t, "级别：1", {-250, 420}, {460, 70}, 42, Palette::White,
+                                  ui::TextAnchor::MiddleCenter, true);
+  controller->honor_value = Label("Honor", t, "", {250, 420}, {460, 70}, 42, Color::FromBytes(0xff, 0xe6, 0x80),
+                                  ui::TextAnchor::MiddleCenter, true);
+
+  // The level selector.
+  auto* selector = RoundedPanel("LevelSelector", t, {0, 170}, {760, 200}, Palette::Panel, 60, Palette::PanelEdge, 6);
+  auto* st = selector->transform();
+  controller->Level = Label("Level", st, "级别 1", {0, 4}, {420, 140}, 76, Palette::Ink, ui::TextAnchor::MiddleCenter,
+                            true);
+  controller->PreButton = RoundButton("PreButton", st, {-285, 4}, 130, Palette::Accent, Palette::AccentDark,
+                                      [](PixelCanvas& c) { GlyphArrow(c, false); }, Call(&UIController::Pre))
+                              ->gameObject();
+  controller->NextButton = RoundButton("NextButton", st, {285, 4}, 130, Palette::Accent, Palette::AccentDark,
+                                       [](PixelCanvas& c) { GlyphArrow(c, true); }, Call(&UIController::Next))
+                               ->gameObject();
+
+  PillButton("ChallengeButton", t, "闯关模式", {0, -110}, {680, 180}, Palette::Primary, Palette::PrimaryDark,
+             Call(&UIController::OnPlayChallenge), 64);
+  controller->WindButton = PillButton("ClassicsButton", t, "经典模式", {0, -320}, {680, 180}, Palette::Accent,
+                                      Palette::AccentDark, Call(&UIController::OnPlayClassics2), 64)
+                               ->gameObject();
+  controller->ShootButton = PillButton("ShootButton", t, "病毒射手", {0, -530}, {680, 180},
+                                       Color::FromBytes(0x8e, 0x5c, 0xe0), Color::FromBytes(0x5e, 0x35, 0xa8),
+                                       Call(&UIController::OnPlayClassics), 64)
+                                ->gameObject();
+
+  auto* bar = Node("Tools", t, {0, -760}, {900, 170});
+  RoundButton("RankButton", bar->transform(), {-260, 0}, 150, Color::FromBytes(0xf5, 0xb7, 0x1a),
+              Color::FromBytes(0xc2, 0x86, 0x00), GlyphTrophy, [] {
+                if (UIController* c = UIController::instance()) c->OnRank();
+              });
+  RoundButton("HelpButton", bar->transform(), {0, 0}, 150, Palette::Accent, Palette::AccentDark, GlyphQuestion,
+              Call(&UIController::OnHelp));
+  RoundButton("FeedbackButton", bar->transform(), {260, 0}, 150, Color::FromBytes(0x4d, 0x96, 0xff),
+              Color::FromBytes(0x2a, 0x68, 0xc9), GlyphMail, Call(&UIController::OnFeedback));
+}
+
+void BuildMain(UIController* controller, engine::Transform* canvas) {
+  // No full-screen graphic here: presses between the bars reach the board.
+  auto* main = FullNode("main", canvas);
+  controller->main = main->gameObject();
+  auto* t = main->transform();
+  auto* top = Node("TopBar", t, {0, 820}, {1020, 190});
+  RoundButton("PauseButton", top->transform(), {-420, 0}, 140, Palette::Primary, Palette::PrimaryDark, GlyphPause,
+              Call(&UIController::OnPause));
+
+  auto* scoreBox = RoundedPanel("scoreObj", top->transform(), {60, 0}, {520, 150}, Palette::Panel, 50,
+                                Palette::PanelEdge, 6);
+  Label("Caption", scoreBox->transform(), "分数", {-150, 0}, {180, 100}, 46, Palette::SoftInk,
+        ui::TextAnchor::MiddleCenter, true);
+  controller->score = Label("score", scoreBox->transform(), "0", {70, 0}, {300, 110}, 64, Palette::Ink,
+                            ui::TextAnchor::MiddleCenter, true);
+  controller->scoreObj = scoreBox->gameObject();
+
+  auto* levelBox = RoundedPanel("levelObj", top->transform(), {60, 0}, {520, 150}, Palette::Panel, 50,
+                                Palette::PanelEdge, 6);
+  Label("Caption", levelBox->transform(), "关卡", {-150, 0}, {180, 100}, 46, Palette::SoftInk,
+        ui::TextAnchor::MiddleCenter, true);
+  controller->level = Label("level", levelBox->transform(), "1", {70, 0}, {300, 110}, 64, Palette::Ink,
+                            ui::TextAnchor::MiddleCenter, true);
+  controller->levelObj = levelBox->gameObject();
+
+  auto* bottom = Node("BottomBar", t, {0, -820}, {1020, 200});
+  auto* wind = RoundButton("WindPower", bottom->transform(), {-200, 0}, 170, Palette::Accent, Palette::AccentDark,
+                           GlyphWind, Call(&UIController::OnWind));
+  controller->wind_value = Badge(wind->transform(), 170);
+  auto* undo = RoundButton("BacktrackPower", bottom->transform(), {200, 0}, 170, Color::FromBytes(0x8e, 0x5c, 0xe0),
+                           Color::FromBytes(0x5e, 0x35, 0xa8), GlyphUndo, Call(&UIController::OnReturn));
+  controller->backtrack_value = Badge(undo->transform(), 170);
+}
+
+void BuildPause(UIController* controller, engine::Transform* canvas) {
+  auto* root = FullNode("pause", canvas);
+  auto* pause = root->gameObject()->AddComponent<PauseController>();
+  controller->pause = pause;
+  auto* t = root->transform();
+  Dim(t);
+  auto* card = RoundedPanel("Card", t, {0, 0}, {820, 1040}, Palette::Panel, 60, Palette::PanelEdge, 8);
+  auto* ct = card->transform();
+  Label("Title", ct, "暂停", {0, 400}, {600, 120}, 84, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  engine::Ref<PauseController> ref(pause);
+  auto* music = RoundButton("MusicSwitch", ct, {-150, 200}, 170, Palette::Accent, Palette::AccentDark, GlyphNote,
+                            CallOn(ref, &PauseController::OnClickMusic));
+  pause->musicClose = OffMark(music->transform(), 170);
+  Label("MusicCaption", ct, "音乐", {-150, 75}, {220, 70}, 40, Palette::SoftInk);
+  auto* sound = RoundButton("SoundSwitch", ct, {150, 200}, 170, Palette::Accent, Palette::AccentDark, GlyphSpeaker,
+                            CallOn(ref, &PauseController::OnClickSound));
+  pause->soundClose = OffMark(sound->transform(), 170);
+  Label("SoundCaption", ct, "音效", {150, 75}, {220, 70}, 40, Palette::SoftInk);
+  PillButton("ContinueButton", ct, "继续游戏", {0, -70}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
+             CallOn(ref, &PauseController::OnContinue), 56);
+  PillButton("ReplayButton", ct, "重新开始", {0, -250}, {600, 160}, Palette::Accent, Palette::AccentDark,
+             CallOn(ref, &PauseController::OnReplay), 56);
+  PillButton("HomeButton", ct, "返回首页", {0, -430}, {600, 160}, Color::FromBytes(0x8e, 0x5c, 0xe0),
+             Color::FromBytes(0x5e, 0x35, 0xa8), CallOn(ref, &PauseController::OnHome), 56);
+}
+
+GameoverController* BuildGameover(engine::Transform* canvas, bool success) {
+  auto* root = FullNode(success ? "gameover_success" : "gameover_failed", canvas);
+  auto* panel = root->gameObject()->AddComponent<GameoverController>();
+  engine::Ref<GameoverController> ref(panel);
+  auto* t = root->transform();
+  Dim(t);
+  auto* card = RoundedPanel("content", t, {0, -40}, {860, 1000}, Palette::Panel, 60, Palette::PanelEdge, 8);
+  panel->content = card->gameObject();
+  auto* ct = card->transform();
+  Label("Title", ct, success ? "闯关成功" : "游戏结束", {0, 380}, {700, 120}, 80,
+        success ? Palette::PrimaryDark : Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  panel->score = Label("score", ct, "", {0, 230}, {760, 110}, 64, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  panel->best = Label("best", ct, "", {0, 130}, {760, 90}, 48, Palette::SoftInk, ui::TextAnchor::MiddleCenter, true);
+  panel->medal = Medal(ct, {300, 330});
+  panel->medal->SetActive(false);
+  if (success) {
+    PillButton("NextButton", ct, "下一关", {0, -40}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
+               CallOn(ref, &GameoverController::OnNext), 60);
+    PillButton("ReplayButton", ct, "再玩一次", {0, -220}, {600, 160}, Palette::Accent, Palette::AccentDark,
+               CallOn(ref, &GameoverController::OnReplay), 56);
+  } else {
+    PillButton("ReplayButton", ct, "再来一局", {0, -40}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
+               CallOn(ref, &GameoverController::OnReplay), 60);
+    PillButton("RankButton", ct, "排行榜", {0, -220}, {600, 160}, Color::FromBytes(0xf5, 0xb7, 0x1a),
+               Color::FromBytes(0xc2, 0x86, 0x00), [] {
+                 if (UIController* c = UIController::instance()) c->OnRank();
+               }, 56);
+  }
+  PillButton("HomeButton", ct, "返回首页", {0, -400}, {600, 160}, Color::FromBytes(0x8e, 0x5c, 0xe0),
+             Color::FromBytes(0x5e, 0x35, 0xa8), CallOn(ref, &GameoverController::OnHome), 56);
+  if (success) panel->pass = VictoryBanner(t, {0, 620});
+  return panel;
+}
+
+engine::GameObject* BuildGuide() {
+  auto* root = FullNode("GuideController", nullptr);
+  auto* guide = root->gameObject()->AddComponent<GuideController>();
+  engine::Ref<GuideController> ref(guide);
+  auto* t = root->transform();
+  Dim(t);
+  auto* card = RoundedPanel("Card", t, {0, 0}, {920, 1360}, Palette::Panel, 60, Palette::PanelEdge, 8);
+  auto* ct = card->transform();
+  Label("Title", ct, "游戏说明", {0, 560}, {700, 120}, 80, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  Picture("Cell", ct, PaintCell(170, Palette::Cell), {-200, 380});
+  Label("CellCaption", ct, "你的细胞", {-200, 270}, {300, 60}, 38, Palette::SoftInk);
+  Picture("Virus", ct, PaintVirus(170, Palette::Virus), {200, 380});
+  Label("VirusCaption", ct, "病毒", {200, 270}, {300, 60}, 38, Palette::SoftInk);
+  auto* rules = Label("Rules", ct,
+                      "1. 点选一个你的细胞，再点一个空格。\n2. 相邻的空格：复制出一个新细胞。\n"
+                      "3. 隔一格的空格：细胞跳过去。\n4. 落子后，四周的病毒都变成你的细胞。\n"
+                      "5. 风：吹走病毒；悔棋：退回一步。\n6. 一方无路可走时结束，细胞多者胜。",
+                      {0, -120}, {800, 640}, 42, Palette::Ink, ui::TextAnchor::UpperLeft);
+  rules->verticalOverflow = ui::VerticalWrapMode::Overflow;
+  PillButton("CloseButton", ct, "开始游戏", {0, -560}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
+             CallOn(ref, &GuideController::OnClose), 60);
+  return root->gameObject();
+}
+
+}  // namespace
+
+void AddBattleScreens(engine::GameObject* gameMain) {
+  ui::Canvas* canvas = ui::Canvas::FindRoot();
+  if (!canvas) canvas = ui::Canvas::Create("Canvas");
+  auto* controllerObj = engine::GameObject::Create("UIController");
+  auto* controller = controllerObj->AddComponent<UIController>();
+  controller->gameMain = gameMain;
+  auto* t = canvas->transform();
+  BuildLogin(controller, t);
+  BuildMain(controller, t);
+  BuildPause(controller, t);
+  controller->gameover_success = BuildGameover(t, true);
+  controller->gameover_failed = BuildGameover(t, false);
+  // Every panel but the home panel starts hidden; the controller shows what the scene start asks.
+  controller->main->SetActive(false);
+  controller->pause->gameObject()->SetActive(false);
+  controller->gameover_success->gameObject()->SetActive(false);
+  controller->gameover_failed->gameObject()->SetActive(false);
+}
+
+void RegisterBattleScreenTemplates() {
+  engine::Engine::Current().resources().Register(GuideController::kTemplate, BuildGuide);
+}
+
+}  // namespace content::scenes
