@@ -9,6 +9,8 @@
 #include "engine/driver/Driver.h"
 #include "engine/store/CredentialStore.h"
 #include "engine/store/Prefs.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/ui/UIDriver.h"
 
 namespace zenmoor {
 
@@ -21,6 +23,8 @@ bool StartServices(engine::Engine& engine, bool) {
   }
   if (!engine::CredentialStore::Open(dir)) engine::Debug::LogError("the credential store cannot be opened");
   engine::Driver::RegisterPrefsCommands();
+  engine::ui::RegisterDriverCommands();
+  engine::AudioSystem::RegisterDriverCommands();
   return true;
 }
 
