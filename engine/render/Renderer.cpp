@@ -286,3 +286,14 @@ int height() { return Renderer::Get().screenHeight(); }
 }  // namespace Screen
 
 }  // namespace engine
+
+namespace engine {
+bool WriteScreenshot(const std::string& path, std::string* error) {
+  Engine* e = Engine::TryCurrent();
+  if (!e) {
+    if (error) *error = "no engine is running";
+    return false;
+  }
+  return e->GetService<Renderer>().WriteScreenshot(path, error);
+}
+}  // namespace engine

@@ -87,3 +87,8 @@ int height();
 }  // namespace Screen
 
 }  // namespace engine
+
+namespace engine {
+// A PNG of what the current engine's frame shows (the window's picture without its bars).
+bool WriteScreenshot(const std::string& path, std::string* error = nullptr);
+}  // namespace engine
