@@ -14,6 +14,10 @@
 
 #include "engine/core/Routine.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace Util {
 
 // A value passed where the game takes "any object": nothing, a text, a number or a flag. Its text
@@ -109,6 +113,14 @@ std::optional<std::string> BuildMailLink(std::string_view address, std::string_v
 // Opens the mail composer on the feedback address with the product name as subject. Headless runs
 // only log the link. False when the address is unusable or the platform could not open the link.
 bool OpenEmail();
+
+// --- Buttons --------------------------------------------------------------------------------------
+
+// For the object and every descendant, depth first: switches its button off, fades its image to
+// alpha 0.5 over 1 s of unscaled time and sets its label to white at alpha 0.2. Nothing for null.
+void ButtonDisable(engine::GameObject* obj);
+// The reverse: button on, image faded to alpha 1 over 1 s of unscaled time, label opaque white.
+void ButtonRestore(engine::GameObject* obj);
 
 // --- Stored settings -----------------------------------------------------------------------------
 
