@@ -11,6 +11,9 @@
 #include "engine/store/Prefs.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/ui/UIDriver.h"
+#include "engine/input/DriverCommands.h"
+#include "engine/input/WindowLoop.h"
+#include "engine/render/Renderer.h"
 
 namespace zenmoor {
 
@@ -25,6 +28,7 @@ bool StartServices(engine::Engine& engine, bool) {
   engine::Driver::RegisterPrefsCommands();
   engine::ui::RegisterDriverCommands();
   engine::AudioSystem::RegisterDriverCommands();
+  engine::RegisterInputDriverCommands();
   return true;
 }
 
@@ -48,26 +52,9 @@ void RunHeadless(engine::Engine& engine, long long frames) {
   }
 }
 
-int RunWindowed(engine::Engine& engine, long long frames) {
-  // Without a display backend the frames still run, paced in real time.
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
-    int fps = engine.targetFrameRate > 0 ? engine.targetFrameRate : 60;
-    auto next = last + std::chrono::microseconds(1'000'000 / fps);
-    std::this_thread::sleep_until(next);
-    auto now = clock::now();
-    float dt = std::chrono::duration<float>(now - last).count();
-    last = now;
-    engine.Step(dt > engine::Time::kMaximumDeltaTime ? engine::Time::kMaximumDeltaTime : dt);
-  }
-  return 0;
-}
+int RunWindowed(engine::Engine& engine, long long frames) { return engine::RunWindowed(engine, frames); }
 
-bool Screenshot(const std::string& path) {
-  engine::Debug::LogError("screenshots need the renderer: " + path + " not written");
-  return false;
-}
+bool Screenshot(const std::string& path) { return engine::WriteScreenshot(path); }
 
 bool WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::trunc);

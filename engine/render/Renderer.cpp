@@ -268,6 +268,22 @@ void Renderer::Present() {
   ++framesPresented_;
 }
 
+bool Renderer::CaptureWindow(PixelCanvas& out) {
+  if (!windowRenderer_) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(windowRenderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  BuildFrame(frame_);
+  PaintFrame(windowRenderer_, frame_, *windowTextures_, width_, height_, clearColor);
+  frame_.Clear();
+  out = PixelCanvas(w, h);
+  // Read the whole output, not the logical viewport (no logical size: full viewport, scale 1).
+  SDL_RenderSetLogicalSize(windowRenderer_, 0, 0);
+  int rc = SDL_RenderReadPixels(windowRenderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.mutablePixels().data(), w * 4);
+  SDL_RenderSetLogicalSize(windowRenderer_, width_, height_);
+  if (rc != 0) Debug::LogError(std::string("render: cannot read the window back: ") + SDL_GetError());
+  return rc == 0;
+}
+
 Vector2 Renderer::WindowToScreen(float windowX, float windowY) const {
   float lx = windowX, ly = windowY;
   if (windowRenderer_) SDL_RenderWindowToLogical(windowRenderer_, static_cast<int>(windowX), static_cast<int>(windowY), &lx, &ly);

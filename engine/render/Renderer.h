@@ -53,6 +53,9 @@ class Renderer : public Service {
   bool hasWindow() const { return window_ != nullptr; }
   // Draws the frame into the window and shows it (done by the Render phase while a window is open).
   void Present();
+  // Draws the frame into the window and reads back what it shows (letter-box bars included, top
+  // row first), without presenting. False without a window.
+  bool CaptureWindow(PixelCanvas& out);
   // A window pixel (origin top-left) as a logical screen point (origin bottom-left); points in the
   // letter-box bars land outside 0..screen size.
   Vector2 WindowToScreen(float windowX, float windowY) const;
