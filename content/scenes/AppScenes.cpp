@@ -120,7 +120,7 @@ void BuildGuideScene() {
   auto* canvas = SceneCanvas();
   auto* t = canvas->transform();
   Backdrop("Background", t, Palette::SkyTop, Palette::SkyBottom);
-  auto* card = RoundedPanel("Card", t, {0, 80}, {940, 1300}, Palette::Panel, 56, Palette::PanelEdge, 8);
+  auto* card = RoundedPanel("Card", t, {0, 80}, {944, 1300}, Palette::Panel, 56, Palette::PanelEdge, 8);
   Label("Title", card->transform(), "玩法说明", {0, 540}, {860, 110}, 72, Palette::Ink, ui::TextAnchor::MiddleCenter,
         true);
   Picture("Cell", card->transform(), PaintCell(180, Palette::Cell), {-220, 340});

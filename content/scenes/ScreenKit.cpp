@@ -20,6 +20,8 @@ Color Lighter(Color c, float k) { return Color::Lerp(c, Color::white(), k); }
 
 std::shared_ptr<engine::Sprite> SpriteOf(PixelCanvas canvas) { return engine::Sprite::FromCanvas(std::move(canvas)); }
 
+constexpr float kMaxTextureSide = 512;
+
 int Px(float v) { return std::max(1, static_cast<int>(std::lround(v))); }
 
 }  // namespace
@@ -44,7 +46,12 @@ engine::ui::RectTransform* FullNode(std::string name, engine::Transform* parent)
 engine::ui::Image* RoundedPanel(std::string name, engine::Transform* parent, Vector2 pos, Vector2 size, Color fill,
                                 float radius, Color rim, float rimWidth) {
   auto* rt = Node(std::move(name), parent, pos, size);
-  int w = Px(size.x), h = Px(size.y);
+  // Large panels are painted at a reduced scale and stretched: textures over 1024 pixels on a side
+  // are drawn torn by the software renderer.
+  const float scale = std::min(1.0f, kMaxTextureSide / std::max(size.x, size.y));
+  radius *= scale;
+  rimWidth *= scale;
+  int w = Px(size.x * scale), h = Px(size.y * scale);
   PixelCanvas c(w, h);
   const float shadow = std::min(10.0f, h * 0.06f);
   Rect face{2, 1, w - 4.0f, h - 2 - shadow};
