@@ -1,17 +1,55 @@
 #include "account/BattleGameUser.h"
 
+#include <exception>
+
+#include "account/AppSign.h"
+#include "account/BaseUser.h"
+#include "account/Constant.h"
+#include "account/ServerRequest.h"
+#include "account/UserRecordStore.h"
+#include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
+#include "util/DateTimeJson.h"
+
+using Zenmoor::Game::Battle::GameUser;
+
+template <>
+const engine::json::Schema<GameUser>& engine::json::SchemaOf<GameUser>() {
+  using G = GameUser;
+  static const Schema<G> schema = Schema<G>()
+                                      .Fields(SchemaOf<GameUserPassBase>())
+                                      .Field("score", &G::score)
+                                      .Field("best_score", &G::best_score)
+                                      .Field("pre_best_score", &G::pre_best_score)
+                                      .Field("cur_level", &G::cur_level)
+                                      .Field("honor", &G::honor)
+                                      .Field("round", &G::round)
+                                      .Field("wind", &G::wind)
+                                      .Field("infect", &G::infect)
+                                      .Field("breed", &G::breed)
+                                      .Field("subid", &G::subid)
+                                      .Field("model", &G::model)
+                                      .Field("name", &G::name)
+                                      .Field("age", &G::age)
+                                      .Field("sex", &G::sex)
+                                      .Field("tk", &G::tk)
+                                      .Field("info", &G::info)
+                                      .Field("ios_url", &G::ios_url)
+                                      .Field("android_url", &G::android_url)
+                                      .Field("ad", &G::ad)
+                                      .Field("main", &G::main)
+                                      .Field("shoot", &G::shoot)
+                                      .Field("update_time", &G::update_time)
+                                      .Field("create_time", &G::create_time);
+  return schema;
+}
 
 namespace Zenmoor::Game::Battle {
 namespace {
 
 constexpr const char* kWindKey = "_V_Wind";
 constexpr const char* kBacktrackKey = "_V_Backtrack";
-
-std::unique_ptr<GameUser>& shared() {
-  static std::unique_ptr<GameUser> user;
-  return user;
-}
+using Store = account_detail::UserRecordStore<GameUser>;
 
 }  // namespace
 
@@ -23,14 +61,18 @@ GameUser::GameUser() {
   create_time = DateTime::MinValue();
 }
 
-GameUser& GameUser::User() {
-  auto& user = shared();
-  if (!user) user = std::make_unique<GameUser>();
-  return *user;
-}
+std::string GameUser::StoreKey() { return std::string(DAPPID) + "User"; }
+GameUser& GameUser::User() { return Store::User(); }
+bool GameUser::HasUser() { return Store::shared() != nullptr; }
+std::unique_ptr<GameUser> GameUser::LoadGameUserCache() { return Store::Load(); }
+void GameUser::SaveGameUserCache(std::unique_ptr<GameUser> user) { Store::Save(std::move(user)); }
+void GameUser::SaveGameUserCache(const GameUser& user) { Store::Save(user); }
+void GameUser::UpdateData() { Store::Save(User()); }
+void GameUser::ForgetUser() { Store::shared().reset(); }
 
-void GameUser::SetUser(std::unique_ptr<GameUser> user) {
-  if (user) shared() = std::move(user);
+void GameUser::ResetAll() {
+  User().action = 0;
+  UpdateData();
 }
 
 int GameUser::GetLevel() {
@@ -55,6 +97,87 @@ int GameUser::Backtrack() { return engine::Prefs::GetInt(kBacktrackKey, 3); }
 void GameUser::Backtrack(int value) {
   engine::Prefs::SetInt(kBacktrackKey, value);
   engine::Prefs::Save();
+}
+
+void GameUser::GameOverUpdate() {
+  GameUser& user = User();
+  user.action = 0;
+  user.play += 1;
+  if (user.model == GAME_MODEL::CLASSICS) {
+    if (user.best_score >= user.score) {
+      UpdateData();
+      return;
+    }
+    user.pre_best_score = user.best_score;
+    user.best_score = user.score;
+  } else {
+    if (user.level <= 0) user.level = 1;
+    if (user.best_level >= user.level) {
+      UpdateData();
+      return;
+    }
+    user.pre_best_level = user.best_level;
+    user.best_level = user.level;
+  }
+  user.action += 1;
+  UpdateData();
+}
+
+void GameUser::MergeReply(GameUser& reply, const GameUser& local) {
+  reply.play = std::max(reply.play, local.play);
+  reply.score = local.score;
+  reply.level = local.level;
+  reply.cur_level = local.cur_level;
+  reply.model = local.model;
+  reply.subid = local.subid;
+  reply.round = local.round;
+  if (!reply.name || reply.name->empty()) reply.name = local.name;
+}
+
+void GameUser::Register(Callback callback, int action) {
+  using Data::BaseUser;
+  try {
+    std::string ucode = BaseUser::GetUCode();
+    if (ucode.empty()) ucode = BaseUser::GetActivation();
+    GameUser& user = User();
+    user.acode = BaseUser::GetActivation();
+    user.mobile = BaseUser::GetMobile();
+    user.ucode = ucode;
+    user.uid = std::to_string(BaseUser::GetUID());
+    user.dappid = DAPPID;
+    user.action = action;
+    using Util::SignValue;
+    user.sign = Util::GetAppSign({{"ucode", SignValue(user.ucode)},
+                                  {"mobile", SignValue(user.mobile)},
+                                  {"dappid", SignValue(user.dappid)},
+                                  {"score", SignValue(user.score)},
+                                  {"best_score", SignValue(user.best_score)},
+                                  {"pre_best_score", SignValue(user.pre_best_score)},
+                                  {"level", SignValue(user.level)},
+                                  {"best_level", SignValue(user.best_level)},
+                                  {"pre_best_level", SignValue(user.pre_best_level)}});
+    auto request = ServerRequest::Signed(Constant::Ostrel(), engine::json::Write(user));
+    ServerRequest::Send<GameUser>(
+        std::move(request), [callback = std::move(callback)](std::unique_ptr<GameUser> reply,
+                                                             ServerRequest::Outcome outcome,
+                                                             const engine::net::HttpResult& result) {
+          engine::Debug::Log(" response : " + ServerRequest::Describe(result));
+          if (result.ok()) {
+            engine::Debug::Log(" response.StatusCode  : " + std::to_string(result.response->status));
+            engine::Debug::Log(" Text received : " + result.response->body);
+          }
+          if (outcome != ServerRequest::Outcome::Record) {
+            if (callback) callback(nullptr);
+            return;
+          }
+          // The local fields are read now, so moves made while the request was away are kept.
+          MergeReply(*reply, User());
+          SaveGameUserCache(std::move(reply));
+          if (callback) callback(&User());
+        });
+  } catch (const std::exception& ex) {
+    engine::Debug::LogError(std::string("battle user registration failed: ") + ex.what());
+  }
 }
 
 }  // namespace Zenmoor::Game::Battle

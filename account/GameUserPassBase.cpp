@@ -1,5 +1,6 @@
 #include "account/GameUserPassBase.h"
 
+#include "account/BattleGameUser.h"
 #include "account/RecordIdentity.h"
 
 GameUserPassBase::GameUserPassBase() {
@@ -12,4 +13,36 @@ GameUserPassBase::GameUserPassBase() {
   ver = identity.ver;
   ch = identity.ch;
   ver_code = identity.ver_code;
+}
+
+template <>
+const engine::json::Schema<GameUserPassBase>& engine::json::SchemaOf<GameUserPassBase>() {
+  using B = GameUserPassBase;
+  static const Schema<B> schema = Schema<B>()
+                                      .Field("id", &B::id)
+                                      .Field("ucode", &B::ucode)
+                                      .Field("error", &B::error)
+                                      .Field("reason", &B::reason)
+                                      .Field("uid", &B::uid)
+                                      .Field("mobile", &B::mobile)
+                                      .Field("acode", &B::acode)
+                                      .Field("dappid", &B::dappid)
+                                      .Field("sound", &B::sound)
+                                      .Field("music", &B::music)
+                                      .Field("action", &B::action)
+                                      .Field("play", &B::play)
+                                      .Field("data", &B::data)
+                                      .Field("level", &B::level)
+                                      .Field("best_level", &B::best_level)
+                                      .Field("pre_best_level", &B::pre_best_level)
+                                      .Field("pre_total_completed", &B::pre_total_completed)
+                                      .Field("total_completed", &B::total_completed)
+                                      .Field("total", &B::total)
+                                      .Field("completed", &B::completed)
+                                      .Field("sign", &B::sign)
+                                      .Field("device", &B::device)
+                                      .Field("ver", &B::ver)
+                                      .Field("ch", &B::ch)
+                                      .Field("ver_code", &B::ver_code);
+  return schema;
 }

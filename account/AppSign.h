@@ -1,0 +1,30 @@
+// Request signatures: the listed pairs sorted by key, written "key=value&", followed by "key=" and
+// the shared signing key (configuration "server.sign_key"), digested with MD5.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Util {
+
+// Upper-case hexadecimal MD5 of the signed text of `pairs`. The key never leaves this function.
+std::string GetAppSign(const std::map<std::string, std::string>& pairs);
+// The same with an explicit signing key.
+std::string GetAppSign(const std::map<std::string, std::string>& pairs, std::string_view signingKey);
+// MD5 of the UTF-8 bytes of `text`: 32 upper-case hexadecimal digits.
+std::string GetMD5(std::string_view text);
+// The same digest in 32 lower-case hexadecimal digits.
+std::string GetMD5Pwd(std::string_view text);
+
+// A signing value: null texts sign as the empty text.
+inline std::string SignValue(const std::optional<std::string>& text) { return text.value_or(""); }
+inline std::string SignValue(long long number) { return std::to_string(number); }
+
+}  // namespace Util
+
+namespace Constant {
+// Declares "server.sign_key" (secret, empty by default) and returns it.
+std::string SigningKey();
+}  // namespace Constant

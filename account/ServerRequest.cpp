@@ -1,0 +1,84 @@
+#include "account/ServerRequest.h"
+
+#include <cctype>
+
+#include "account/BaseUser.h"
+#include "account/Constant.h"
+#include "engine/core/Config.h"
+
+namespace ServerRequest {
+namespace {
+
+constexpr const char* kTimeoutKey = "server.timeout_seconds";
+constexpr const char* kContentType = "application/json; charset=UTF-8";
+
+// "scheme://host:port" in lower case, with the scheme's default port filled in.
+std::string Origin(const std::string& url) {
+  std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos) return "";
+  std::string scheme = url.substr(0, schemeEnd);
+  std::size_t hostStart = schemeEnd + 3;
+  std::size_t hostEnd = url.find_first_of("/?#", hostStart);
+  std::string authority = url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+  if (authority.find('@') != std::string::npos) return "";  // user info is never ours
+  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (auto& c : authority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t bracket = authority.rfind(']');
+  std::size_t colon = authority.rfind(':');
+  bool hasPort = colon != std::string::npos && (bracket == std::string::npos || colon > bracket);
+  if (!hasPort) authority += scheme == "https" ? ":443" : ":80";
+  return scheme + "://" + authority;
+}
+
+}  // namespace
+
+double TimeoutSeconds() {
+  static const bool declared = [] {
+    engine::Config::Declare(kTimeoutKey, "30", "seconds before a game-server request gives up");
+    return true;
+  }();
+  (void)declared;
+  double seconds = engine::Config::GetFloat(kTimeoutKey, 30);
+  return seconds > 0 ? seconds : 30;
+}
+
+bool IsConfiguredHost(const std::string& url) {
+  std::string origin = Origin(url);
+  if (origin.empty()) return false;
+  for (const std::string& base : {Constant::BaseApi1(), Constant::BaseApi2(), Constant::BaseApi3(),
+                                  Constant::BaseApi4(), Constant::IndieQueryRanking()}) {
+    if (Origin(base) == origin) return true;
+  }
+  return false;
+}
+
+engine::net::HttpRequest Signed(const std::string& url, std::string body) {
+  engine::net::HttpRequest request;
+  request.method = "POST";
+  request.url = url;
+  request.body = std::move(body);
+  request.timeoutSeconds = TimeoutSeconds();
+  request.headers.emplace_back("Content-Type", kContentType);
+  if (IsConfiguredHost(url))
+    request.headers.emplace_back("Authorization", Zenmoor::Data::BaseUser::GetAccessToken());
+  else
+    engine::Debug::LogWarning("the account's token is not sent to " + Origin(url) + ", which is not a configured host");
+  return request;
+}
+
+engine::net::HttpRequest GetWithBody(const std::string& url, std::string body) {
+  engine::net::HttpRequest request;
+  request.method = "GET";
+  request.url = url;
+  request.body = std::move(body);
+  request.timeoutSeconds = TimeoutSeconds();
+  request.headers.emplace_back("Content-Type", kContentType);
+  return request;
+}
+
+std::string Describe(const engine::net::HttpResult& result) {
+  if (result.response) return "status " + std::to_string(result.response->status);
+  return "no response (" + result.error + ")";
+}
+
+}  // namespace ServerRequest
