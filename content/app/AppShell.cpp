@@ -1,0 +1,11 @@
+#include "content/app/AppShell.h"
+
+#include "content/app/ShellKit.h"
+
+namespace content::app {
+
+void RegisterAppShell() {
+  RegisterOverlayTemplates();
+}
+
+}  // namespace content::app
