@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -37,14 +38,20 @@ Vector3 Camera::CameraToWorldSpace(Vector3 view) const {
   return t->position() + t->rotation() * view;
 }
 
+namespace {
+// A zero or negative size or angle would divide by zero: keep them in a range that projects.
+float SafeSize(float size) { return std::fabs(size) < 1e-6f ? 1e-6f : size; }
+float SafeTan(float fov) { return std::tan(std::clamp(fov, 1e-3f, 179.0f) * kDeg2Rad / 2); }
+}  // namespace
+
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
   Vector3 v = WorldToCameraSpace(world);
   float a = aspect();
   if (orthographic) {
-    float h = orthographicSize;
+    float h = SafeSize(orthographicSize);
     return {v.x / (2 * h * a) + 0.5f, v.y / (2 * h) + 0.5f, v.z};
   }
-  float t = std::tan(fieldOfView * kDeg2Rad / 2);
+  float t = SafeTan(fieldOfView);
   // A point in the camera's own plane has no projection; keep it finite and far outside the view.
   float z = std::fabs(v.z) < 1e-6f ? (v.z < 0 ? -1e-6f : 1e-6f) : v.z;
   return {v.x / (z * t * a) * 0.5f + 0.5f, v.y / (z * t) * 0.5f + 0.5f, v.z};
@@ -54,10 +61,10 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 vp) const {
   float a = aspect();
   Vector3 v;
   if (orthographic) {
-    float h = orthographicSize;
+    float h = SafeSize(orthographicSize);
     v = {(vp.x - 0.5f) * 2 * h * a, (vp.y - 0.5f) * 2 * h, vp.z};
   } else {
-    float t = std::tan(fieldOfView * kDeg2Rad / 2);
+    float t = SafeTan(fieldOfView);
     v = {(vp.x - 0.5f) * 2 * t * a * vp.z, (vp.y - 0.5f) * 2 * t * vp.z, vp.z};
   }
   return CameraToWorldSpace(v);

@@ -31,9 +31,11 @@ Color ColorGradient::Evaluate(float t) const {
 
 ParticleSystem::ParticleSystem() : rng_(static_cast<uint32_t>(Random::NextSeed())) {}
 
-void ParticleSystem::Awake() {
+void ParticleSystem::OnEnable() {
   if (playOnAwake) Play();
 }
+
+void ParticleSystem::OnDisable() { Stop(/*clear=*/true); }
 
 void ParticleSystem::Update() { Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
 

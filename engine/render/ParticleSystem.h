@@ -23,6 +23,7 @@ struct MinMax {
   constexpr MinMax(float v) : min(v), max(v) {}  // NOLINT: a constant
   constexpr MinMax(float lo, float hi) : min(lo), max(hi) {}
   float Sample(std::mt19937& rng) const;
+  float constant() const { return max; }
 };
 
 // Colour keys over 0..1 of a particle's life, interpolated linearly; no keys means white.
@@ -69,7 +70,7 @@ class ParticleSystem : public WorldRenderer {
   // Shape: particles leave a disc of `shapeRadius` around the object's up (+y) axis within a cone of
   // `shapeAngle` degrees; 180 sends them every way.
   float shapeAngle = 25;
-  float shapeRadius = 0;
+  float shapeRadius = 1;
   // Over lifetime.
   bool colorOverLifetimeEnabled = false;
   ColorGradient colorOverLifetime;
@@ -105,7 +106,10 @@ class ParticleSystem : public WorldRenderer {
   };
   const std::vector<Particle>& particles() const { return particles_; }
 
-  void Awake() override;
+  // Turning the object on plays again from the start when playOnAwake; turning it off stops and
+  // clears the system.
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
   void Draw(CameraDraw& draw) override;
   Bounds bounds() const override;

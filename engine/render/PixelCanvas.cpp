@@ -74,7 +74,7 @@ Color Paint::At(float x, float y) const {
 }
 
 PixelCanvas::PixelCanvas(int width, int height, Color fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+    : width_(std::clamp(width, 0, kMaxSide)), height_(std::clamp(height, 0, kMaxSide)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
   Clear(fill);
 }

@@ -32,7 +32,8 @@ struct Paint {
 class PixelCanvas {
  public:
   PixelCanvas() = default;
-  // A transparent canvas. Negative sizes are treated as 0.
+  static constexpr int kMaxSide = 8192;
+  // A transparent canvas. Sides are kept within 0..kMaxSide.
   PixelCanvas(int width, int height, Color fill = Color::clear());
 
   int width() const { return width_; }

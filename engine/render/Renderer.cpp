@@ -90,6 +90,11 @@ void DrawQuads(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache,
     indices.clear();
   };
   for (const DrawQuad& q : list.quads()) {
+    // The rasteriser works in fixed point: corners that are not numbers or lie absurdly far out of
+    // the screen are not drawable.
+    bool drawable = true;
+    for (const Vector2& c : q.corners) drawable = drawable && std::fabs(c.x) < 1e6f && std::fabs(c.y) < 1e6f;
+    if (!drawable) continue;
     SDL_Texture* tex = nullptr;
     if (q.texture) {
       tex = cache.Get(q.texture);

@@ -17,8 +17,8 @@ class TextMesh : public WorldRenderer {
   std::string text;
   int fontSize = 32;
   float characterSize = 1;
-  TextAnchor anchor = TextAnchor::MiddleCenter;
-  TextAlign alignment = TextAlign::Center;
+  TextAnchor anchor = TextAnchor::UpperLeft;
+  TextAlign alignment = TextAlign::Left;
   bool bold = false;
   Color color = Color::white();
 

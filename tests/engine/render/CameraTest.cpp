@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -73,6 +75,18 @@ TEST_F(CameraTest, ConversionsRoundTripForMovedAndRotatedCameras) {
       Vector3 vp = cam->WorldToViewportPoint(w);
       ExpectNear(cam->ViewportToWorldPoint(vp), w, 2e-3f);
     }
+  }
+}
+
+TEST_F(CameraTest, DegenerateSizesStillGiveNumbers) {
+  for (bool ortho : {true, false}) {
+    cam->orthographic = ortho;
+    cam->orthographicSize = 0;
+    cam->fieldOfView = 0;
+    Vector3 s = cam->WorldToScreenPoint({1, 1, 0});
+    EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y)) << ortho;
+    Vector3 w = cam->ScreenToWorldPoint({10, 10, 10});
+    EXPECT_TRUE(std::isfinite(w.x) && std::isfinite(w.y)) << ortho;
   }
 }
 

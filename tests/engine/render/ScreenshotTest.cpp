@@ -32,6 +32,11 @@ TEST(Renderer, DrawsSortedClippedTintedQuadsIntoTheCapture) {
     list.AddImage(white, {0, 0, 100, 100}, Color::red(), DrawLayer::World, 0);
     // Half transparent blue over red at the top-right of the red square.
     list.AddRect({60, 60, 20, 20}, Color(0, 0, 1, 0.5f), DrawLayer::World, 1);
+    // Corners that cannot be drawn are skipped, not passed to the rasteriser.
+    DrawQuad bad;
+    bad.corners = {Vector2{NAN, 0}, Vector2{1e30f, 0}, Vector2{1, 1}, Vector2{0, 1}};
+    bad.color = Color::yellow();
+    list.Add(bad);
     // Clipped: only x in 0..10 of this stripe shows.
     list.AddRect({0, 150, 100, 10}, Color::white(), DrawLayer::World, 0, Rect{0, 140, 10, 30});
   });

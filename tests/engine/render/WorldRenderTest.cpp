@@ -148,6 +148,17 @@ TEST_F(WorldRenderTest, ParticlesRunOnGameTime) {
   ps->Stop(true);
   EXPECT_EQ(ps->particleCount(), 0);
   EXPECT_FALSE(ps->isPlaying());
+
+  // A pooled effect: turned off it stops and clears, turned on it plays from the start again.
+  ps->Play();
+  engine.Step(1 / 60.f);
+  o->SetActive(false);
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->isPlaying());
+  o->SetActive(true);
+  engine.Step(1 / 60.f);
+  EXPECT_TRUE(ps->isPlaying());
+  EXPECT_EQ(ps->particleCount(), 7);  // the burst again
 }
 
 TEST_F(WorldRenderTest, ParticleLifetimeGravitySizeAndColour) {
