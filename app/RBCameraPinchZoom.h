@@ -70,7 +70,7 @@ class RBCameraPinchZoom : public engine::Behaviour {
   void Pan(engine::Vector2 d);
 };
 
-// The frame's input from the engine's pointer and touch state; filled by the input module.
+// The frame's input from the engine's pointer and touch state.
 PinchZoomInput CurrentPinchZoomInput();
 
 }  // namespace Zenmoor::Base
