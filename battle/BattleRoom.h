@@ -1,0 +1,93 @@
+// The referee of a battle in the scene: builds the board and its cell views, turns clicks into
+// moves, plays moves out with their pauses, hands the turn over, lets the computer move, ends the
+// battle and animates the victory. The position and its rules live in `model` (BattleBoard); the
+// room adds the views, the sounds, the timing and the record's score and move count.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "battle/rules/BattleBoard.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+class GameObject;
+class Sprite;
+namespace ui {
+class Slider;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+namespace Zenmoor::Game::Battle {
+
+class CellView;
+
+class BattleRoom : public engine::Behaviour {
+ public:
+  static BattleRoom* instance() { return instance_.get(); }
+
+  // Scene-provided (each may be absent).
+  engine::Ref<engine::GameObject> background;
+  engine::Ref<engine::ui::Slider> sd_virus, sd_body;
+  engine::Ref<engine::ui::Text> score, scoreboard;
+  std::shared_ptr<engine::Sprite> line, line_virus;
+
+  // The position: board lists, both sides, side to move, step, selection, targets, undo snapshot.
+  BattleBoard model;
+
+  // Class-level: board size, the views by index and by [column][row], the last clicked side and place.
+  static int COL_COUNT() { return Helper::col_count(); }
+  static inline std::vector<engine::Ref<CellView>> views;
+  static inline std::vector<std::vector<engine::Ref<CellView>>> views_2x;
+  static inline bool ai = false;
+  static inline engine::Vector3 pos;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void InitData();
+  void reset();
+  // A fresh cell view from "Prefab/_Battle/cell", or null.
+  CellView* LoadResource();
+
+  static void on_click(int index, CELL_TYPE cell_type, engine::Vector3 pos);
+  void on_click_ai(int cell);
+  void on_click(int cell);
+
+  void draw_board_ex();
+  void progress_view();
+  void set_board_state(int cell, Player& current_player);
+  void reset_board(int cell, bool wind);
+  void set_board_virus(int cell);
+  void phase_end();
+  void return_history();
+  void refresh_available_cells(int cell);
+  void set_board_gameover(bool success);
+  void play_wind();
+  // Throws one seed from `pos` towards a random cell for battle number `play` (`tar` is not used).
+  void set_seed(engine::Vector3 pos, engine::Vector3 tar, int play);
+
+  // The player's cells in the 3 × 3 block around column x, row y, column by column.
+  static std::vector<CellView*> get_neighbor_cells(int x, int y);
+
+  // Routines.
+  engine::Routine move(int cell);
+  engine::Routine reproduce(int cell);
+  engine::Routine play_agent(int attacker, int victim);
+  engine::Routine success_destory_virus();
+  engine::Routine wind();
+
+  int step() const { return model.step; }
+  CellView* view(int cell) const;
+
+ private:
+  void game_over();
+  void hide_target_lines();
+  static engine::Ref<BattleRoom> instance_;
+};
+
+}  // namespace Zenmoor::Game::Battle
