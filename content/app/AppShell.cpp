@@ -6,6 +6,7 @@ namespace content::app {
 
 void RegisterAppShell() {
   RegisterOverlayTemplates();
+  RegisterAppTemplates();
 }
 
 }  // namespace content::app
