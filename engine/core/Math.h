@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -121,6 +122,28 @@ struct Rect {
   constexpr Vector2 size() const { return {width, height}; }
   constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
   constexpr bool operator==(const Rect&) const = default;
+};
+
+// An axis-aligned box in world space (the bounds of a renderer or a collider).
+struct Bounds {
+  Vector3 center;
+  Vector3 size;
+  constexpr Vector3 extents() const { return size * 0.5f; }
+  constexpr Vector3 min() const { return center - extents(); }
+  constexpr Vector3 max() const { return center + extents(); }
+  constexpr bool Contains(Vector3 p) const {
+    return p.x >= min().x && p.x <= max().x && p.y >= min().y && p.y <= max().y && p.z >= min().z && p.z <= max().z;
+  }
+  // The smallest box around the points (no points: a zero box at the origin).
+  static Bounds Around(const Vector3* points, size_t count) {
+    if (count == 0) return {};
+    Vector3 lo = points[0], hi = points[0];
+    for (size_t i = 1; i < count; ++i) {
+      lo = {std::min(lo.x, points[i].x), std::min(lo.y, points[i].y), std::min(lo.z, points[i].z)};
+      hi = {std::max(hi.x, points[i].x), std::max(hi.y, points[i].y), std::max(hi.z, points[i].z)};
+    }
+    return {(lo + hi) * 0.5f, hi - lo};
+  }
 };
 
 namespace Mathf {

@@ -129,8 +129,7 @@ SceneClickResult ClickSceneObject(GameObject& target) {
     res.error = "no camera shows the scene";
     return res;
   }
-  Rect box = collider->bounds();
-  Vector3 centre{box.center().x, box.center().y, collider->transform()->position().z};
+  Vector3 centre = collider->bounds().center;
   Vector3 s = cam->WorldToScreenPoint(centre);
   Renderer& ren = Renderer::Get();
   if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x > ren.screenWidth() || s.y > ren.screenHeight()) {

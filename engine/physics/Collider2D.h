@@ -28,8 +28,9 @@ class Collider2D : public Behaviour {
 
   // Whether the world point lies inside the shape as it is placed now.
   bool OverlapPoint(Vector2 point);
-  // World box around the shape as it is placed now (zero size when the collider takes no part).
-  Rect bounds();
+  // World box around the shape as it is placed now, at the object's z (zero size when the collider
+  // takes no part).
+  Bounds bounds();
   // Taking part: enabled, on an active object, and not being destroyed.
   bool isActiveInPhysics() const;
   uint64_t creationIndex() const { return creationIndex_; }

@@ -286,13 +286,20 @@ std::vector<RaycastHit2D> PhysicsWorld2D::RayIntersectionAll(Vector3 origin, Vec
   return hits;
 }
 
-Rect Collider2D::bounds() {
+Bounds Collider2D::bounds() {
   auto& world = PhysicsWorld2D::Get();
   world.Sync(*this);
-  if (!body_ || !body_->IsEnabled() || !body_->GetFixtureList()) return {};
-  b2AABB box = body_->GetFixtureList()->GetAABB(0);
-  for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) box.Combine(f->GetAABB(0));
-  return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y};
+  float z = transform()->position().z;
+  if (!body_ || !body_->IsEnabled() || !body_->GetFixtureList()) return {{transform()->position()}, {}};
+  b2AABB box;
+  body_->GetFixtureList()->GetShape()->ComputeAABB(&box, body_->GetTransform(), 0);
+  for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) {
+    b2AABB piece;
+    f->GetShape()->ComputeAABB(&piece, body_->GetTransform(), 0);
+    box.Combine(piece);
+  }
+  Vector3 lo{box.lowerBound.x, box.lowerBound.y, z}, hi{box.upperBound.x, box.upperBound.y, z};
+  return {(lo + hi) * 0.5f, hi - lo};
 }
 
 }  // namespace engine

@@ -9,21 +9,6 @@
 
 namespace engine {
 
-bool Bounds::Contains(Vector3 p) const {
-  Vector3 lo = min(), hi = max();
-  return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
-}
-
-Bounds Bounds::Around(const Vector3* points, size_t count) {
-  if (count == 0) return {};
-  Vector3 lo = points[0], hi = points[0];
-  for (size_t i = 1; i < count; ++i) {
-    lo = {std::min(lo.x, points[i].x), std::min(lo.y, points[i].y), std::min(lo.z, points[i].z)};
-    hi = {std::max(hi.x, points[i].x), std::max(hi.y, points[i].y), std::max(hi.z, points[i].z)};
-  }
-  return {(lo + hi) * 0.5f, hi - lo};
-}
-
 void CameraDraw::Quad(const std::array<Vector3, 4>& worldCorners, const std::array<Vector2, 4>& uv,
                       std::shared_ptr<const Texture> texture, Color color) {
   DrawQuad q;

@@ -17,18 +17,6 @@ namespace engine {
 
 class Camera;
 
-// An axis-aligned box in world space.
-struct Bounds {
-  Vector3 center;
-  Vector3 size;
-  Vector3 extents() const { return size * 0.5f; }
-  Vector3 min() const { return center - extents(); }
-  Vector3 max() const { return center + extents(); }
-  bool Contains(Vector3 p) const;
-  // The smallest box around the points (an empty list gives a zero box at the origin).
-  static Bounds Around(const Vector3* points, size_t count);
-};
-
 // Projects world shapes through one camera into the frame's draw list.
 class CameraDraw {
  public:

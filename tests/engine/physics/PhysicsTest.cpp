@@ -142,7 +142,8 @@ TEST_F(PhysicsTest, OverlapCircleHonoursMaskScaleAndTriggers) {
   onPlane->transform()->setLocalScale({3, 3, 1});
   EXPECT_EQ(Physics2D::OverlapCircle({1.2f, 0}, 0.1f, planeMask), onPlane);
   EXPECT_FLOAT_EQ(onPlane->radius, 0.5f);
-  EXPECT_NEAR(onPlane->bounds().width, 3, 1e-3f);
+  EXPECT_NEAR(onPlane->bounds().size.x, 3, 1e-3f);
+  EXPECT_NEAR(onPlane->bounds().center.x, 0, 1e-3f);
   // Moved by script this frame: the query sees it there.
   onPlane->transform()->setPosition({10, 0, 0});
   EXPECT_EQ(Physics2D::OverlapCircle({1.2f, 0}, 0.1f, planeMask), nullptr);
