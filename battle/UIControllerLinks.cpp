@@ -1,6 +1,8 @@
 #include "battle/UIControllerLinks.h"
 
 #include "account/BattleGameUser.h"
+#include "battle/AudioController.h"
+#include "battle/GameController.h"
 #include "engine/core/Log.h"
 #include "util/DateTime.h"
 
@@ -25,18 +27,53 @@ void EndOfBattleBookkeeping() { GameUser::User().GameOverUpdate(); }
 
 void SubmitGameOver() { Unavailable("the game-over submission"); }
 
-void StartBattle() { Unavailable("the battle controller"); }
+void StartBattle() {
+  if (GameController* game = GameController::instance()) {
+    game->StartGame();
+  } else {
+    engine::Debug::LogError("no battle controller in this scene: the battle cannot start");
+  }
+}
 
-void SetMusic(int) { Unavailable("the battle music"); }
+void SetMusic(int on) {
+  if (AudioController* audio = AudioController::instance()) audio->SetMusic(static_cast<float>(on));
+}
 
-void SetSound(int) { Unavailable("the battle sounds"); }
+void SetSound(int on) {
+  if (AudioController* audio = AudioController::instance()) audio->SetSound(static_cast<float>(on));
+}
 
-void PlaySuccessSound() { Unavailable("the success sound"); }
+void PlaySuccessSound() {
+  if (AudioController* audio = AudioController::instance()) audio->PlaySuccess();
+}
 
-void OpenProfileDialog() { Unavailable("the profile dialog"); }
+void OpenProfileDialog() {
+  if (Openers().profile) {
+    Openers().profile();
+  } else {
+    Unavailable("the profile dialog");
+  }
+}
 
-void OpenFeedbackDialog() { Unavailable("the feedback dialog"); }
+ScreenOpeners& Openers() {
+  static ScreenOpeners openers;
+  return openers;
+}
 
-void OpenRanking(const std::string&) { Unavailable("the ranking panel"); }
+void OpenFeedbackDialog() {
+  if (Openers().feedback) {
+    Openers().feedback();
+  } else {
+    Unavailable("the feedback dialog");
+  }
+}
+
+void OpenRanking(const std::string& rankId) {
+  if (Openers().ranking) {
+    Openers().ranking(rankId);
+  } else {
+    Unavailable("the ranking panel");
+  }
+}
 
 }  // namespace Zenmoor::Game::Battle

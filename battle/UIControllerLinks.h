@@ -30,4 +30,13 @@ void OpenProfileDialog();
 void OpenFeedbackDialog();
 void OpenRanking(const std::string& rankId);
 
+// The ranking panel and the dialogs live in libraries linked above this one: the scene data that
+// builds the battle scene sets these openers.
+struct ScreenOpeners {
+  std::function<void(const std::string& rankId)> ranking;
+  std::function<void()> profile;
+  std::function<void()> feedback;
+};
+ScreenOpeners& Openers();
+
 }  // namespace Zenmoor::Game::Battle

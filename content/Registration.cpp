@@ -1,6 +1,9 @@
 #include "content/Registration.h"
 
 #include "content/app/AppShell.h"
+#include "content/battle/BattleScene.h"
+#include "content/dialogs/DialogTemplates.h"
+#include "content/ranks/RanksTemplates.h"
 #include "content/scenes/Scenes.h"
 
 namespace content {
@@ -8,8 +11,11 @@ namespace content {
 const std::vector<Area>& Areas() {
   static const std::vector<Area> areas = {
       &scenes::RegisterAppScenes,
+      &battle::RegisterBattle,
       &app::RegisterAppShell,
       &scenes::RegisterBattleScreenTemplates,
+      &ranks::RegisterRanksTemplates,
+      &dialogs::RegisterDialogTemplates,
   };
   return areas;
 }

@@ -5,6 +5,9 @@
 #include "battle/GuideController.h"
 #include "battle/PauseController.h"
 #include "battle/UIController.h"
+#include "battle/UIControllerLinks.h"
+#include "ranks/RanksControl.h"
+#include "account/UpdateController.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/ScreenKit.h"
 #include "engine/core/Engine.h"
@@ -352,6 +355,12 @@ engine::GameObject* BuildGuide() {
 }  // namespace
 
 void AddBattleScreens(engine::GameObject* gameMain) {
+  Zenmoor::Game::Battle::Openers().ranking = [](const std::string& rankId) {
+    if (auto* panel = Zenmoor::Game::Ranks::RanksControl::Get()) panel->Show(rankId, true, "");
+  };
+  Zenmoor::Game::Battle::Openers().profile = [] {
+    if (auto* dialog = Zenmoor::Game::Battle::UpdateController::Get()) dialog->Show();
+  };
   ui::Canvas* canvas = ui::Canvas::FindRoot();
   if (!canvas) canvas = ui::Canvas::Create("Canvas");
   auto* controllerObj = engine::GameObject::Create("UIController");
