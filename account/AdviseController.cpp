@@ -1,0 +1,130 @@
+#include "account/AdviseController.h"
+
+#include "account/AppSign.h"
+#include "account/BaseUser.h"
+#include "account/Constant.h"
+#include "account/ServerRequest.h"
+#include "app/Show.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "util/Util.h"
+
+bool AdviseUser::Submit(AdviseUser record, Callback callback) {
+  using Zenmoor::Data::BaseUser;
+  try {
+    record.acode = BaseUser::GetActivation();
+    record.mobile = BaseUser::GetMobile();
+    record.ucode = BaseUser::GetUCode();  // no fallback to the activation code here
+    record.uid = BaseUser::GetUID();
+    record.dappid = "message";
+    const std::string url = Constant::Message();
+    engine::Debug::Log(" url : " + url);
+    record.sign = Util::GetAppSign({{"ucode", Util::SignValue(record.ucode)}, {"dappid", Util::SignValue(record.dappid)}});
+    ServerRequest::Send<AdviseUser>(
+        ServerRequest::Signed(url, engine::json::Write(record)),
+        [callback = std::move(callback)](std::unique_ptr<AdviseUser> reply, ServerRequest::Outcome,
+                                         const engine::net::HttpResult& result) {
+          engine::Debug::Log(" Question : " + ServerRequest::Describe(result));
+          if (result.response) {
+            engine::Debug::Log(" Question : " + std::to_string(result.response->status));
+            engine::Debug::Log(" Question: " + result.response->body);
+          }
+          if (callback) callback(result.ok() ? reply.get() : nullptr);
+        });
+    return true;
+  } catch (const std::exception& e) {
+    Zenmoor::Base::Show::View(std::string("登陆失败") + e.what());
+    engine::Debug::LogError(e.what());
+    return false;
+  }
+}
+
+template <>
+const engine::json::Schema<AdviseUser>& engine::json::SchemaOf<AdviseUser>() {
+  static const Schema<AdviseUser> schema = Schema<AdviseUser>()
+                                               .Fields(SchemaOf<ModelBase>())
+                                               .Field("ask", &AdviseUser::ask)
+                                               .Field("q", &AdviseUser::q)
+                                               .Field("contact", &AdviseUser::contact);
+  return schema;
+}
+
+namespace Zenmoor::Base {
+namespace {
+
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+}  // namespace
+
+engine::Ref<AdviseController> AdviseController::instance_;
+
+AdviseController* AdviseController::Get() {
+  if (instance_) return instance_.get();
+  engine::GameObject* canvas = engine::GameObject::Find("Canvas");
+  if (!canvas) return nullptr;
+  const auto* original = engine::Resources::Load(kTemplate);
+  if (!original) return nullptr;
+  engine::GameObject* dialog = engine::Instantiate(original);
+  if (!dialog) return nullptr;
+  auto* controller = dialog->GetComponent<AdviseController>();
+  if (!controller) controller = dialog->AddComponent<AdviseController>();
+  dialog->transform()->SetParent(canvas->transform(), false);
+  instance_ = controller;
+  return controller;
+}
+
+void AdviseController::Awake() {
+  if (!instance_) instance_ = this;
+}
+
+void AdviseController::OnDestroy() {
+  if (instance_.get() == this) instance_ = nullptr;
+}
+
+void AdviseController::Show(std::string_view id) {
+  gameObject()->SetActive(true);
+  dappid = std::string(id);
+}
+
+bool AdviseController::Accepted(const AdviseUser* reply) { return reply != nullptr && reply->error == 0; }
+
+void AdviseController::OnSubmit() {
+  if (sending_) return;  // the message is already on its way
+  const std::string category = cat1 ? cat1->shownCaption() : "";
+  const std::string question = qu ? qu->text() : "";
+  const std::string contactText = contact ? contact->text() : "";
+  if (Blank(question)) {
+    Show::View("问题不能为空！");
+    return;
+  }
+  AdviseUser record;
+  record.ask = category;
+  record.q = question;
+  record.contact = contactText;
+  record.dappid = dappid;
+  engine::Ref<AdviseController> self(this);
+  sending_ = AdviseUser::Submit(std::move(record), [self, question](const AdviseUser* reply) {
+    if (self) self->sending_ = false;
+    if (!Accepted(reply)) {
+      // The typed question stays in the dialog for another try.
+      Show::View(kNotSent);
+      return;
+    }
+    Show::View(kSent);
+    // Only the question that was sent is cleared, not one typed while it was on its way.
+    if (self && self->qu && self->qu->text() == question) self->qu->setText("");
+  });
+}
+
+void AdviseController::OnEmail() { Util::OpenEmail(); }
+
+void AdviseController::OnClose() {
+  engine::Destroy(gameObject());
+  if (instance_.get() == this) instance_ = nullptr;
+}
+
+}  // namespace Zenmoor::Base

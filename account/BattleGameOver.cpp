@@ -1,0 +1,92 @@
+#include "account/BattleGameOver.h"
+
+#include <exception>
+
+#include "account/AppSign.h"
+#include "account/BaseUser.h"
+#include "account/BattleGameUser.h"
+#include "account/Constant.h"
+#include "account/ServerRequest.h"
+#include "engine/core/Log.h"
+
+using Zenmoor::Game::Battle::GameOver;
+
+template <>
+const engine::json::Schema<GameOver>& engine::json::SchemaOf<GameOver>() {
+  using G = GameOver;
+  static const Schema<G> schema = Schema<G>()
+                                      .Fields(SchemaOf<GameOverPassBase>())
+                                      .Field("score", &G::score)
+                                      .Field("best_score", &G::best_score)
+                                      .Field("pre_best_score", &G::pre_best_score)
+                                      .Field("cur_level", &G::cur_level)
+                                      .Field("honor", &G::honor)
+                                      .Field("round", &G::round)
+                                      .Field("wind", &G::wind)
+                                      .Field("model", &G::model)
+                                      .Field("subid", &G::subid)
+                                      .Field("name", &G::name);
+  return schema;
+}
+
+namespace Zenmoor::Game::Battle {
+
+GameOver GameOver::FromUser() {
+  using Data::BaseUser;
+  std::string ucode = BaseUser::GetUCode();
+  if (ucode.empty()) ucode = BaseUser::GetActivation();
+  const GameUser& user = GameUser::User();
+  GameOver record;
+  record.action = user.action;
+  record.score = user.score;
+  record.best_score = user.best_score;
+  record.pre_best_score = user.pre_best_score;
+  record.level = user.level;
+  record.best_level = user.best_level;
+  record.pre_best_level = user.pre_best_level;
+  record.cur_level = user.cur_level;
+  record.honor = user.honor;
+  record.round = user.round;
+  record.wind = user.wind;
+  record.model = user.model;
+  record.subid = user.subid;
+  record.play = user.play;
+  record.acode = BaseUser::GetActivation();
+  record.ucode = ucode;
+  record.uid = std::to_string(BaseUser::GetUID());
+  record.mobile = BaseUser::GetMobile();
+  record.dappid = "Ostrel";
+  using Util::SignValue;
+  record.sign = Util::GetAppSign({{"ucode", SignValue(record.ucode)},
+                                  {"mobile", SignValue(record.mobile)},
+                                  {"dappid", SignValue(record.dappid)},
+                                  {"score", SignValue(record.score)},
+                                  {"best_score", SignValue(record.best_score)},
+                                  {"pre_best_score", SignValue(record.pre_best_score)},
+                                  {"level", SignValue(record.level)},
+                                  {"best_level", SignValue(record.best_level)},
+                                  {"pre_best_level", SignValue(record.pre_best_level)}});
+  return record;
+}
+
+void GameOver::SendGameOver(Callback callback, int type) {
+  try {
+    if (type == 0 && GameUser::User().action <= 0) {
+      if (callback) callback(nullptr);
+      engine::Debug::Log("没有达到最高分，不能提交分数");
+      return;
+    }
+    GameOver record = FromUser();
+    auto request = ServerRequest::Signed(Constant::OstrelGameOver(), engine::json::Write(record));
+    ServerRequest::Send<GameOver>(std::move(request), [callback = std::move(callback)](
+                                                          std::unique_ptr<GameOver> reply, ServerRequest::Outcome,
+                                                          const engine::net::HttpResult& result) {
+      if (result.ok()) engine::Debug::Log("Request Finished! Text received: " + result.response->body);
+      if (callback) callback(reply.get());
+    });
+  } catch (const std::exception& ex) {
+    engine::Debug::LogError(std::string("battle game-over submission failed: ") + ex.what());
+  }
+}
+
+}  // namespace Zenmoor::Game::Battle

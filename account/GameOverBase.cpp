@@ -1,0 +1,78 @@
+#include "account/GameOverBase.h"
+
+#include "account/RecordIdentity.h"
+
+namespace {
+
+template <class R>
+void FillIdentity(R& record) {
+  RecordIdentity identity = RecordIdentity::Current();
+  record.acode = identity.acode;
+  record.mobile = identity.mobile;
+  record.ucode = identity.ucode;
+  record.uid = std::to_string(identity.uid);
+  record.device = identity.device;
+  record.ver = identity.ver;
+  record.ch = identity.ch;
+  record.ver_code = identity.ver_code;
+}
+
+}  // namespace
+
+GameOverBase::GameOverBase() { FillIdentity(*this); }
+GameOverPassBase::GameOverPassBase() { FillIdentity(*this); }
+
+template <>
+const engine::json::Schema<GameOverBase>& engine::json::SchemaOf<GameOverBase>() {
+  using B = GameOverBase;
+  static const Schema<B> schema = Schema<B>()
+                                      .Field("ucode", &B::ucode)
+                                      .Field("error", &B::error)
+                                      .Field("reason", &B::reason)
+                                      .Field("uid", &B::uid)
+                                      .Field("mobile", &B::mobile)
+                                      .Field("acode", &B::acode)
+                                      .Field("dappid", &B::dappid)
+                                      .Field("action", &B::action)
+                                      .Field("type", &B::type)
+                                      .Field("play", &B::play)
+                                      .Field("score", &B::score)
+                                      .Field("best_score", &B::best_score)
+                                      .Field("pre_best_score", &B::pre_best_score)
+                                      .Field("data", &B::data)
+                                      .Field("sign", &B::sign)
+                                      .Field("device", &B::device)
+                                      .Field("ver", &B::ver)
+                                      .Field("ch", &B::ch)
+                                      .Field("ver_code", &B::ver_code);
+  return schema;
+}
+
+template <>
+const engine::json::Schema<GameOverPassBase>& engine::json::SchemaOf<GameOverPassBase>() {
+  using B = GameOverPassBase;
+  static const Schema<B> schema = Schema<B>()
+                                      .Field("ucode", &B::ucode)
+                                      .Field("error", &B::error)
+                                      .Field("reason", &B::reason)
+                                      .Field("uid", &B::uid)
+                                      .Field("mobile", &B::mobile)
+                                      .Field("acode", &B::acode)
+                                      .Field("dappid", &B::dappid)
+                                      .Field("action", &B::action)
+                                      .Field("play", &B::play)
+                                      .Field("sign", &B::sign)
+                                      .Field("device", &B::device)
+                                      .Field("level", &B::level)
+                                      .Field("best_level", &B::best_level)
+                                      .Field("pre_best_level", &B::pre_best_level)
+                                      .Field("pre_total_completed", &B::pre_total_completed)
+                                      .Field("total_completed", &B::total_completed)
+                                      .Field("total", &B::total)
+                                      .Field("completed", &B::completed)
+                                      .Field("data", &B::data)
+                                      .Field("ver", &B::ver)
+                                      .Field("ch", &B::ch)
+                                      .Field("ver_code", &B::ver_code);
+  return schema;
+}
