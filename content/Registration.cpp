@@ -14,6 +14,7 @@ const std::vector<Area>& Areas() {
       &battle::RegisterBattle,
       &app::RegisterAppShell,
       &scenes::RegisterBattleScreenTemplates,
+      &scenes::RegisterBattleMainWithScreens,
       &ranks::RegisterRanksTemplates,
       &dialogs::RegisterDialogTemplates,
   };

@@ -356,7 +356,7 @@ engine::GameObject* BuildGuide() {
 
 void AddBattleScreens(engine::GameObject* gameMain) {
   Zenmoor::Game::Battle::Openers().ranking = [](const std::string& rankId) {
-    if (auto* panel = Zenmoor::Game::Ranks::RanksControl::Get()) panel->Show(rankId, true, "");
+    if (auto* panel = Zenmoor::Game::Ranks::RanksControl::Get()) panel->Show(rankId, true, std::string_view());
   };
   Zenmoor::Game::Battle::Openers().profile = [] {
     if (auto* dialog = Zenmoor::Game::Battle::UpdateController::Get()) dialog->Show();

@@ -25,6 +25,9 @@ namespace content::scenes {
 // home, in-battle, pause and game-over panels, and the UIController bound to them. `gameMain` is the
 // root of the board and its room (hidden away while the home panel shows).
 void AddBattleScreens(engine::GameObject* gameMain);
+// Registers "BattleMain" (2): the battle's board with the screens over it. Runs after the battle's
+// own registration, whose scene it replaces.
+void RegisterBattleMainWithScreens();
 // Registers the guide's template "Prefab/_Battle/GuideController".
 void RegisterBattleScreenTemplates();
 
