@@ -1,5 +1,6 @@
 #include "battle/UIControllerLinks.h"
 
+#include "account/BattleGameOver.h"
 #include "account/BattleGameUser.h"
 #include "battle/AudioController.h"
 #include "battle/GameController.h"
@@ -25,7 +26,9 @@ void SaveUser() { GameUser::UpdateData(); }
 
 void EndOfBattleBookkeeping() { GameUser::User().GameOverUpdate(); }
 
-void SubmitGameOver() { Unavailable("the game-over submission"); }
+void SubmitGameOver() {
+  GameOver::SendGameOver([](auto&&...) {}, 0);  // fire and forget: nothing local changes
+}
 
 void StartBattle() {
   if (GameController* game = GameController::instance()) {
