@@ -1,0 +1,243 @@
+#include <algorithm>
+
+#include "tests/battle/BattleFixture.h"
+
+namespace battle_test {
+
+TEST_F(BattleFixture, StartPlacesTheBoardAndTheFourCells) {
+  Start(GAME_MODEL::CHALLENGE, 1);
+  EXPECT_EQ(GameController::state, GameState::Playing);
+  EXPECT_EQ(BattleRoom::COL_COUNT(), 6);
+  ASSERT_EQ(BattleRoom::views.size(), 36u);
+  EXPECT_EQ(model().player(1).cell_indexes(), (std::vector<int>{0, 5}));
+  EXPECT_EQ(model().player(0).cell_indexes(), (std::vector<int>{30, 35}));
+  EXPECT_EQ(model().step, 0);
+  EXPECT_EQ(model().current_player_index, 0);
+  EXPECT_EQ(view(0).gameObject()->name(), "view-0");
+  EXPECT_EQ(view(0).gameObject()->transform()->localPosition(), (engine::Vector3{-2.5f, 2.5f, 0}));
+  EXPECT_EQ(view(8).x, 2);
+  EXPECT_EQ(view(8).y, 1);
+  EXPECT_EQ(BattleRoom::views_2x[2][1].get(), &view(8));
+  EXPECT_EQ(view(0).cell_type, CELL_TYPE::AI);
+  EXPECT_EQ(view(30).cell_type, CELL_TYPE::BODY);
+  EXPECT_TRUE(view(30).body->activeSelf());
+  EXPECT_FALSE(view(30).ai->activeSelf());
+  EXPECT_EQ(view(1).cell_type, CELL_TYPE::CELL);
+  EXPECT_EQ(GameUser::User().score, 0);
+  EXPECT_EQ(GameUser::User().round, 0);
+}
+
+TEST_F(BattleFixture, ClicksFollowTheStep) {
+  Start(GAME_MODEL::CLASSICS, 1);
+  ASSERT_EQ(BattleRoom::COL_COUNT(), 10);
+  const int mine = model().player(0).cell_indexes()[0];
+  const int theirs = model().player(1).cell_indexes()[0];
+
+  Click(theirs);  // the computer's reach, outlined in red
+  EXPECT_TRUE(BattleRoom::ai);
+  EXPECT_EQ(model().step, 0);
+  EXPECT_EQ(model().available_attack_cells,
+            Helper::find_available_cells(theirs, model().table_board, model().players()));
+  ASSERT_FALSE(model().available_attack_cells.empty());
+  CellView& reach = view(model().available_attack_cells[0]);
+  EXPECT_TRUE(reach.line->enabled());
+  EXPECT_EQ(reach.line->color, engine::Color(1, 0, 0, 0.5f));
+
+  Click(mine);
+  EXPECT_FALSE(BattleRoom::ai);
+  EXPECT_EQ(model().step, 1);
+  EXPECT_EQ(model().selected_cell, mine);
+  EXPECT_EQ(GameUser::User().round, 1);
+  EXPECT_FALSE(reach.line->enabled() &&
+               std::find(model().available_attack_cells.begin(), model().available_attack_cells.end(),
+                         reach.index) == model().available_attack_cells.end());
+
+  // An empty cell out of reach changes nothing.
+  int far = -1;
+  for (int c = 0; c < 100; ++c) {
+    if (model().board[c] == EMPTY_CELL && Helper::get_distance(mine, c) > 2) far = c;
+  }
+  Click(far);
+  EXPECT_EQ(model().step, 1);
+
+  // A copy: the source stays, the move plays out, the computer answers, the player is to move again.
+  const int target = model().available_attack_cells[0];
+  const bool copy = Helper::get_distance(mine, target) == 1;
+  Click(target);
+  EXPECT_EQ(model().step, 2);
+  EXPECT_TRUE(model().his);
+  Click(mine);  // ignored while the move plays out
+  EXPECT_EQ(model().step, 2);
+  Run(0.3f);
+  EXPECT_EQ(model().board[target], 0);
+  EXPECT_EQ(model().board[mine], copy ? 0 : EMPTY_CELL);
+  Run(0.4f);
+  EXPECT_EQ(model().current_player_index, 1);
+  EXPECT_EQ(model().step, 2);
+  Run(2.0f);
+  EXPECT_EQ(model().current_player_index, 0);
+  EXPECT_EQ(model().step, 0);
+  EXPECT_EQ(model().count(1), 3);  // the computer copied or jumped
+  EXPECT_GE(GameUser::User().score, 5);
+  ExpectConsistent();
+}
+
+// Whole battles through the clicks, the player choosing as the computer would, until the end.
+TEST_F(BattleFixture, BattlesPlayToTheirEndThroughTheClicks) {
+  for (auto [model_, level] : {std::pair{GAME_MODEL::CHALLENGE, 1}, std::pair{GAME_MODEL::CHALLENGE, 9},
+                               std::pair{GAME_MODEL::CLASSICS, 1}}) {
+    Start(model_, level, model_ == GAME_MODEL::CLASSICS);
+    uint64_t since = engine::LogRing::LastSeq();
+    for (int i = 0; i < 20000 && GameController::state != GameState::GameOver; ++i) {
+      if (model().step == 0 && model().current_player_index == 0) {
+        const Player& me = model().player(0);
+        CellInfo c = me.run_agent(model().table_board, model().players(), model().player(1).cell_indexes(), i);
+        ASSERT_NE(c.from_cell, EMPTY_CELL);
+        Click(c.from_cell);
+        Click(c.to_cell);
+        ASSERT_EQ(model().step, 2);
+      }
+      engine_.Step(0.05f);
+      if (i % 50 == 0) ExpectConsistent();
+    }
+    ASSERT_EQ(GameController::state, GameState::GameOver) << static_cast<int>(model_) << " " << level;
+    EXPECT_FALSE(model().can_move(model().current_player_index));
+    Run(5);
+    const bool won = model().count(0) > model().count(1);
+    EXPECT_TRUE(engine::LogRing::Contains(won ? "OnShowGameover(true)" : "OnShowGameover(false)", since));
+    if (won) {
+      int strikes = 0;
+      for (const auto& line : engine::LogRing::Since(since)) {
+        if (line.text.find(">>>>>>ColumnLighting>>>>>") != std::string::npos) ++strikes;
+      }
+      EXPECT_EQ(strikes, std::min(7, model().count(1)));
+      for (auto& v : BattleRoom::views) EXPECT_NE(v->cell_type, CELL_TYPE::AI);
+    }
+    // After the end clicks change nothing.
+    Click(model().player(0).cell_indexes().empty() ? 0 : model().player(0).cell_indexes()[0]);
+    EXPECT_EQ(model().step, 2);
+    GameController::state = GameState::Prepare;
+  }
+}
+
+TEST_F(BattleFixture, AVirusOnTheTargetIsTakenBackByTheMover) {
+  Start(GAME_MODEL::CHALLENGE, 1);
+  Click(30);
+  Click(24);  // copy up from the bottom-left corner
+  room_->set_board_virus(24);  // a growth claims it during the pause
+  Run(1);
+  EXPECT_EQ(model().board[24], 0);
+  ExpectConsistent();
+}
+
+TEST_F(BattleFixture, UndoRestoresThePositionBeforeTheLastMove) {
+  Start(GAME_MODEL::CHALLENGE, 1);
+  const BattleBoard before = model();
+  Click(30);
+  Click(24);
+  Run(3);  // the move and the computer's answer
+  ASSERT_EQ(model().step, 0);
+  UIController ui;
+  ui.OnReturn();
+  EXPECT_EQ(GameUser::Backtrack(), 2);
+  EXPECT_EQ(model().board, before.board);
+  EXPECT_EQ(model().player(0).cell_indexes(), (std::vector<int>{30, 35}));
+  EXPECT_EQ(model().player(1).cell_indexes(), (std::vector<int>{0, 5}));
+  for (int c = 0; c < 36; ++c) EXPECT_EQ(view(c).cell_type, c == 0 || c == 5 ? CELL_TYPE::AI : c == 30 || c == 35 ? CELL_TYPE::BODY : CELL_TYPE::CELL);
+  ui.OnReturn();  // no snapshot left: the use is spent all the same
+  EXPECT_EQ(GameUser::Backtrack(), 1);
+  EXPECT_EQ(model().board, before.board);
+}
+
+TEST_F(BattleFixture, UndoIsRefusedWhileAMoveIsPlayedOut) {
+  Start(GAME_MODEL::CHALLENGE, 1);
+  Click(30);
+  Click(24);
+  ASSERT_EQ(model().step, 2);
+  UIController ui;
+  ui.OnReturn();
+  EXPECT_EQ(GameUser::Backtrack(), 3);
+  Run(3);
+  EXPECT_EQ(model().board[24], 0);
+  ExpectConsistent();
+
+  GameUser::Backtrack(0);
+  ui.OnReturn();  // no uses left
+  EXPECT_EQ(GameUser::Backtrack(), 0);
+  EXPECT_EQ(model().board[24], 0);
+}
+
+TEST_F(BattleFixture, InfectionTakesTheFirstPlayerCellNextToIt) {
+  Start(GAME_MODEL::CHALLENGE, 1);
+  struct Case {
+    std::vector<int> players;
+    int taken;  // -1: nothing changes
+  } cases[] = {{{35}, -1}, {{15}, 15}, {{15, 20}, 20}};
+  // Computer cell 14 (column 2, row 2); its block is columns 1..3, rows 1..3, searched column by
+  // column: 20 (column 2) is found before 15 (column 3).
+  for (const Case& c : cases) {
+    model().load_position(c.players, {14});
+    for (int i = 0; i < 36; ++i) view(i).SetStateData(model().board[i]);
+    for (int i = 0; i < 36; ++i) view(i).StopCoro();
+    view(14).coro = view(14).StartRoutine(view(14).INFECT());
+    EXPECT_EQ(view(14).label(), "o");
+    Run(20);
+    EXPECT_EQ(view(14).label(), "");
+    for (int p : c.players) EXPECT_EQ(model().board[p], p == c.taken ? 1 : 0) << p;
+    ExpectConsistent();
+  }
+}
+
+TEST_F(BattleFixture, SeedsChangeTheBoardOnlyDuringTheBattleTheyWereThrownIn) {
+  Start(GAME_MODEL::CLASSICS, 1);
+  std::vector<int> all(100);
+  for (int i = 0; i < 100; ++i) all[i] = i;
+  model().load_position(all, {});
+  GameUser::User().play = 4;
+  room_->set_seed({0, 0, 0}, {}, 4);
+  Run(11);
+  EXPECT_EQ(model().count(1), 1);
+  room_->set_seed({0, 0, 0}, {}, 3);  // thrown before the end of battle 3 was recorded
+  Run(11);
+  EXPECT_EQ(model().count(1), 1);
+  ExpectConsistent();
+}
+
+TEST_F(BattleFixture, GaleRemovesTheOldestVirusCells) {
+  Start(GAME_MODEL::CLASSICS, 1);
+  struct Case {
+    int cells, minRemoved, maxRemoved;
+  } cases[] = {{30, 4, 11}, {9, 3, 3}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    std::vector<int> virus;
+    for (int i = 0; i < c.cells; ++i) virus.push_back(99 - i * 3);
+    model().load_position({1}, virus);
+    room_->play_wind();
+    Run(5);
+    const auto& left = model().player(1).cell_indexes();
+    const int removed = c.cells - static_cast<int>(left.size());
+    EXPECT_GE(removed, c.minRemoved);
+    EXPECT_LE(removed, c.maxRemoved);
+    EXPECT_TRUE(std::equal(left.begin(), left.end(), virus.begin() + removed));  // the oldest went first
+    ExpectConsistent();
+  }
+}
+
+TEST_F(BattleFixture, ClassicWindSpendsAStoredUse) {
+  Start(GAME_MODEL::CLASSICS, 1);
+  UIController ui;
+  GameUser::Wind(0);
+  ui.OnWind();
+  EXPECT_EQ(GameUser::Wind(), 0);
+  GameUser::Wind(3);
+  const auto before = model().board;
+  ui.OnWind();
+  EXPECT_EQ(GameUser::Wind(), 2);
+  engine::Prefs::Close();
+  engine::Prefs::Open(db_.string());
+  EXPECT_EQ(GameUser::Wind(), 2);
+  Run(4);
+  EXPECT_EQ(model().board, before);  // the button removes nothing
+}
+
+}  // namespace battle_test
