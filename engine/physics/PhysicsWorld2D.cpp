@@ -93,7 +93,9 @@ void PhysicsWorld2D::Sync(Collider2D& c) {
     return;
   }
 
-  std::vector<float> key;
+  // Queries sync every collider: build the key in a kept buffer rather than a new one each time.
+  std::vector<float>& key = keyScratch_;
+  key.clear();
   c.ShapeKey(key);
   key.push_back(scale.x);
   key.push_back(scale.y);
@@ -138,7 +140,7 @@ void PhysicsWorld2D::Sync(Collider2D& c) {
       fd.shape = &shape;
       c.body_->CreateFixture(&fd);
     }
-    c.builtKey_ = std::move(key);
+    c.builtKey_ = key;
   }
   const b2Transform& xf = c.body_->GetTransform();
   if (xf.p.x != pos.x || xf.p.y != pos.y || c.body_->GetAngle() != angle) {

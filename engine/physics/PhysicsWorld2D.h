@@ -66,6 +66,7 @@ class PhysicsWorld2D : public Service {
   // Touching piece pairs per collider pair (by creation index, smaller first).
   std::map<std::pair<uint64_t, uint64_t>, int> touching_;
   std::vector<std::pair<Collider2D*, Collider2D*>> entered_;
+  std::vector<float> keyScratch_;
   uint64_t nextIndex_ = 1;
   uint64_t triggerEnters_ = 0;
   Engine::HookId hook_ = 0;
