@@ -162,9 +162,17 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (ev.key.repeat) return;
       KeyCode k = FromSdl(ev.key.keysym.sym);
-      if (k != KeyCode::None) InjectKey(k, ev.type == SDL_KEYDOWN);
+      if (k == KeyCode::None) return;
+      if (ev.key.repeat) {
+        if (ev.type == SDL_KEYDOWN) {
+          Event e{Event::Type::KeyRepeat};
+          e.key = k;
+          queue_.push_back(std::move(e));
+        }
+        return;
+      }
+      InjectKey(k, ev.type == SDL_KEYDOWN);
       return;
     }
     case SDL_TEXTINPUT:
@@ -189,6 +197,7 @@ void InputSystem::BeginFrame() {
   std::fill(std::begin(up_), std::end(up_), false);
   std::fill(std::begin(keyDown_), std::end(keyDown_), false);
   std::fill(std::begin(keyUp_), std::end(keyUp_), false);
+  std::fill(std::begin(keyRepeat_), std::end(keyRepeat_), false);
   wheel_ = {};
   text_.clear();
   lastMousePosition_ = mousePosition_;
@@ -231,6 +240,10 @@ void InputSystem::Apply(const Event& e) {
       if (!ValidKey(e.key)) return;
       if (!keyHeld_[static_cast<int>(e.key)]) keyDown_[static_cast<int>(e.key)] = true;
       keyHeld_[static_cast<int>(e.key)] = true;
+      keyRepeat_[static_cast<int>(e.key)] = true;
+      return;
+    case Event::Type::KeyRepeat:
+      if (ValidKey(e.key) && keyHeld_[static_cast<int>(e.key)]) keyRepeat_[static_cast<int>(e.key)] = true;
       return;
     case Event::Type::KeyUp:
       if (!ValidKey(e.key)) return;
@@ -422,6 +435,8 @@ Touch InputSystem::GetTouch(int index) const {
 bool InputSystem::GetKeyDown(KeyCode k) const { return ValidKey(k) && keyDown_[static_cast<int>(k)]; }
 bool InputSystem::GetKey(KeyCode k) const { return ValidKey(k) && keyHeld_[static_cast<int>(k)]; }
 bool InputSystem::GetKeyUp(KeyCode k) const { return ValidKey(k) && keyUp_[static_cast<int>(k)]; }
+
+bool InputSystem::GetKeyRepeat(KeyCode k) const { return ValidKey(k) && keyRepeat_[static_cast<int>(k)]; }
 
 bool InputSystem::anyKeyDown() const {
   return std::any_of(std::begin(keyDown_), std::end(keyDown_), [](bool b) { return b; }) ||

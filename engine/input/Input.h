@@ -92,6 +92,8 @@ class InputSystem : public Service {
   bool GetKeyDown(KeyCode key) const;
   bool GetKey(KeyCode key) const;
   bool GetKeyUp(KeyCode key) const;
+  // Pressed this frame, or repeating while held as the keyboard repeats it (for editing text).
+  bool GetKeyRepeat(KeyCode key) const;
   bool anyKeyDown() const;
   // Text typed this frame (UTF-8) and the text an input method is composing.
   const std::string& inputString() const { return text_; }
@@ -119,7 +121,7 @@ class InputSystem : public Service {
 
  private:
   struct Event {
-    enum class Type { MouseDown, MouseUp, MouseMove, Touch, Wheel, KeyDown, KeyUp, Text, Editing } type;
+    enum class Type { MouseDown, MouseUp, MouseMove, Touch, Wheel, KeyDown, KeyRepeat, KeyUp, Text, Editing } type;
     Vector2 position;
     int button = 0;
     int finger = 0;
@@ -149,6 +151,7 @@ class InputSystem : public Service {
   bool keyHeld_[static_cast<int>(KeyCode::Count)] = {};
   bool keyDown_[static_cast<int>(KeyCode::Count)] = {};
   bool keyUp_[static_cast<int>(KeyCode::Count)] = {};
+  bool keyRepeat_[static_cast<int>(KeyCode::Count)] = {};
   std::string text_;
   std::string composition_;
   int compositionCursor_ = 0;

@@ -110,9 +110,24 @@ TEST(Window, FrameCountLimitAndInputFromWindowEvents) {
   PumpWindowEvents(engine);
   engine.Step(1 / 60.f);
   EXPECT_TRUE(sawEscape);
+  // The keyboard's repeats are not new presses, but editing sees them.
+  key.key.keysym.sym = SDLK_BACKSPACE;
+  SDL_PushEvent(&key);
+  key.key.repeat = 1;
+  SDL_PushEvent(&key);
+  PumpWindowEvents(engine);
+  engine.Step(1 / 60.f);
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Backspace));
+  SDL_PushEvent(&key);
+  PumpWindowEvents(engine);
+  engine.Step(1 / 60.f);
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Backspace));
+  EXPECT_TRUE(InputSystem::Get().GetKeyRepeat(KeyCode::Backspace));
+  engine.Step(1 / 60.f);
+  EXPECT_FALSE(InputSystem::Get().GetKeyRepeat(KeyCode::Backspace));
   Renderer::Get().CloseWindow();
   EXPECT_EQ(RunWindowed(engine, 4, {"t", 90, 160}), 0);
-  EXPECT_EQ(engine.time().frameCount, 5u);
+  EXPECT_EQ(engine.time().frameCount, 8u);  // four stepped here, four by the loop
 }
 
 }  // namespace
