@@ -119,6 +119,13 @@ void PixelCanvas::Clear(Color c) {
 
 template <class Coverage>
 void PixelCanvas::Shade(float x0, float y0, float x1, float y1, const Paint& paint, Coverage cover) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  // Only the canvas is visited, however large the shape.
+  float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  x0 = std::clamp(x0, -1.0f, w + 1);
+  x1 = std::clamp(x1, -1.0f, w + 1);
+  y0 = std::clamp(y0, -1.0f, h + 1);
+  y1 = std::clamp(y1, -1.0f, h + 1);
   int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
   int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
   int ix1 = std::min(width_ - 1, static_cast<int>(std::ceil(x1)));
@@ -207,7 +214,10 @@ void PixelCanvas::DrawLine(Vector2 a, Vector2 b, float width, const Paint& paint
 
 Vector2 PixelCanvas::DrawText(std::string_view utf8, int pixelSize, Vector2 topLeft, Color color) {
   PixelCanvas glyphs = Text::Render(utf8, pixelSize);
-  Blit(glyphs, static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), color);
+  if (!std::isfinite(topLeft.x) || !std::isfinite(topLeft.y)) return {};
+  float limit = static_cast<float>(kMaxSide) * 2;
+  Blit(glyphs, static_cast<int>(std::lround(std::clamp(topLeft.x, -limit, limit))),
+       static_cast<int>(std::lround(std::clamp(topLeft.y, -limit, limit))), color);
   return {static_cast<float>(glyphs.width()), static_cast<float>(glyphs.height())};
 }
 

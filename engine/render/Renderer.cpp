@@ -67,9 +67,10 @@ void SetClip(SDL_Renderer* r, const std::optional<Rect>& clip, int screenHeight)
     SDL_RenderSetClipRect(r, nullptr);
     return;
   }
-  int x0 = static_cast<int>(std::floor(clip->x)), x1 = static_cast<int>(std::ceil(clip->xMax()));
-  int y0 = static_cast<int>(std::floor(screenHeight - clip->yMax()));
-  int y1 = static_cast<int>(std::ceil(screenHeight - clip->y));
+  auto bound = [](float v) { return std::isfinite(v) ? std::clamp(v, -1e6f, 1e6f) : 0.0f; };
+  int x0 = static_cast<int>(std::floor(bound(clip->x))), x1 = static_cast<int>(std::ceil(bound(clip->xMax())));
+  int y0 = static_cast<int>(std::floor(bound(screenHeight - clip->yMax())));
+  int y1 = static_cast<int>(std::ceil(bound(screenHeight - clip->y)));
   SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   if (rect.w == 0 || rect.h == 0) rect = {-2, -2, 1, 1};  // an empty clip shows nothing
   SDL_RenderSetClipRect(r, &rect);

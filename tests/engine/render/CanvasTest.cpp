@@ -60,6 +60,11 @@ TEST(PixelCanvas, GradientsAndBlending) {
   PixelCanvas b(1, 1, Color::blue());
   b.BlendPixel(0, 0, Color(1, 0, 0, 0.5f));
   ExpectColor(b, 0, 0, Color(0.5f, 0, 0.5f, 1));
+  // Shapes far outside or not numbers at all touch nothing.
+  b.FillCircle({NAN, 0}, 5, Color::red());
+  b.FillRect({-1e30f, -1e30f, 2e30f, 2e30f}, Color(0, 1, 0, 0));
+  b.FillPolygon({{1e9f, 1e9f}, {2e9f, 1e9f}, {1e9f, 2e9f}}, Color::red());
+  ExpectColor(b, 0, 0, Color(0.5f, 0, 0.5f, 1));
   // Out-of-range writes are ignored, reads are clear.
   b.SetPixel(-1, 5, Color::red());
   ExpectColor(b, 3, 3, Color::clear());
