@@ -30,7 +30,7 @@ std::string GetMD5Pwd(std::string_view text) { return engine::net::Md5Hex(text, 
 
 namespace Constant {
 
-std::string SigningKey() {
+void DeclareSigningKey() {
   static const bool declared = [] {
     engine::Config::Declare("server.sign_key", "\"\"",
                             "request-signing key shared with the game server (32 lower-case hex digits)",
@@ -38,6 +38,10 @@ std::string SigningKey() {
     return true;
   }();
   (void)declared;
+}
+
+std::string SigningKey() {
+  DeclareSigningKey();
   std::string key = engine::Config::GetString("server.sign_key");
   if (key.empty()) {
     static bool warned = false;

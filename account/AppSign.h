@@ -25,6 +25,7 @@ inline std::string SignValue(long long number) { return std::to_string(number); 
 }  // namespace Util
 
 namespace Constant {
-// Declares "server.sign_key" (secret, empty by default) and returns it.
+// The request-signing key, "server.sign_key" (secret, empty by default: no key is built in).
 std::string SigningKey();
+void DeclareSigningKey();
 }  // namespace Constant

@@ -1,6 +1,9 @@
 #include "account/Constant.h"
 
+#include "account/AppSign.h"
+#include "account/ServerRequest.h"
 #include "engine/core/Config.h"
+#include "engine/net/HttpClient.h"
 
 namespace Constant {
 namespace {
@@ -28,6 +31,9 @@ void DeclareConfig() {
     Declare(kApi3, "\"https://127.0.0.1:8443/api/\"", "API base address 3");
     Declare(kApi4, "\"https://127.0.0.1:8443/api/\"", "API base address 4: game records and rankings");
     Declare(kIndie, "\"https://127.0.0.1:8443/api/IndieQueryRanking\"", "independent ranking address");
+    DeclareSigningKey();
+    ServerRequest::DeclareConfig();
+    engine::net::DeclareConfig();
     return true;
   }();
   (void)declared;

@@ -12,7 +12,9 @@ inline constexpr const char* bundleVersionCode = "16";
 inline constexpr const char* dappid = "Ostrel";
 inline constexpr const char* ver = "0.0.0";
 
-// Declares the configuration keys with their defaults (a server on 127.0.0.1); safe to call twice.
+// Declares every configuration key of the server exchange with its default (a server on
+// 127.0.0.1, no signing key, 30 s time-out, the system's CAs); safe to call twice. The game calls it
+// at start so that the keys are listed before the configuration is described or written.
 void DeclareConfig();
 
 std::string BaseApi1();

@@ -32,12 +32,16 @@ std::string Origin(const std::string& url) {
 
 }  // namespace
 
-double TimeoutSeconds() {
+void DeclareConfig() {
   static const bool declared = [] {
     engine::Config::Declare(kTimeoutKey, "30", "seconds before a game-server request gives up");
     return true;
   }();
   (void)declared;
+}
+
+double TimeoutSeconds() {
+  DeclareConfig();
   double seconds = engine::Config::GetFloat(kTimeoutKey, 30);
   return seconds > 0 ? seconds : 30;
 }

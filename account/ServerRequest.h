@@ -17,6 +17,7 @@ namespace ServerRequest {
 
 // Seconds before a request gives up: configuration "server.timeout_seconds", 30 by default.
 double TimeoutSeconds();
+void DeclareConfig();
 
 // A signed POST of `body` to `url`.
 engine::net::HttpRequest Signed(const std::string& url, std::string body);
@@ -33,6 +34,10 @@ enum class Outcome { Record, NullBody, Failed };
 template <class T>
 void Send(engine::net::HttpRequest request,
           std::function<void(std::unique_ptr<T> reply, Outcome outcome, const engine::net::HttpResult& result)> done) {
+  if (engine::Engine::TryCurrent() == nullptr) {
+    engine::Debug::LogError("no engine is running: the request to " + request.url + " is not sent");
+    return;
+  }
   engine::net::HttpClient::Get().Send(
       std::move(request), [done = std::move(done)](const engine::net::HttpRequest&, const engine::net::HttpResult& result) {
         if (!result.ok()) {

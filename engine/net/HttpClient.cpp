@@ -36,6 +36,8 @@ bool IsHttpUrl(const std::string& url) {
 
 }  // namespace
 
+void DeclareConfig() { GlobalInit(); }
+
 struct HttpClient::Transfer {
   RequestId id = 0;
   HttpRequest request;

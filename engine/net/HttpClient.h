@@ -43,6 +43,9 @@ struct HttpResult {
 
 using Completion = std::function<void(const HttpRequest&, const HttpResult&)>;
 
+// Declares the client's configuration key ("net.ca_file"); done on first use of a client too.
+void DeclareConfig();
+
 class HttpClient : public Service {
  public:
   using RequestId = std::uint64_t;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "account/Constant.h"
 #include "account/DeviceInfo.h"
 #include "account/ServerRequest.h"
@@ -33,6 +35,20 @@ TEST(Signing, KnownExampleAndDigestRenderings) {
   EXPECT_EQ(Util::GetMD5Pwd("中文"), "a7bac2239fcdcb3a067903d8077c4a07");
   EXPECT_EQ(Util::SignValue(std::optional<std::string>()), "");
   EXPECT_EQ(Util::SignValue(-12), "-12");
+}
+
+TEST(Signing, KeyIsAConfigurationSecretWithNoBuiltInValue) {
+  Constant::DeclareConfig();
+  std::vector<std::string> names;
+  for (const auto& key : engine::Config::Declared()) names.push_back(key.name);
+  for (const char* key : {"server.api1", "server.api2", "server.api3", "server.api4", "server.indie_ranking",
+                          "server.sign_key", "server.timeout_seconds", "net.ca_file"})
+    EXPECT_NE(std::find(names.begin(), names.end(), key), names.end()) << key;
+  EXPECT_EQ(Constant::SigningKey(), "");
+  engine::Config::Set("server.sign_key", "fedcba9876543210fedcba9876543210");
+  EXPECT_EQ(engine::Config::Describe().find("fedcba9876543210"), std::string::npos);
+  EXPECT_EQ(engine::Config::DefaultFileText().find("fedcba9876543210"), std::string::npos);
+  engine::Config::Reset();
 }
 
 TEST(Device, TextIsCutToThirtyCharacters) {
