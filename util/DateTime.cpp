@@ -229,9 +229,9 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
   if (pos < text.size() && text[pos] == ':') ++pos;
   if (!ReadDigits(text, pos, 2, om) || pos != text.size() || oh > 14 || om > 59) return std::nullopt;
   std::int64_t offset = (oh * 60LL + om) * TimeSpan::TicksPerMinute * (negative ? -1 : 1);
+  // An instant that lands outside the range in local time (the first or last hours of the
+  // calendar) is held at the range's end rather than refusing the whole record.
   std::int64_t utc = ticks - offset;
-  if (!InRange(utc)) return std::nullopt;
-  std::int64_t local = utc + Util::Clock::OffsetAtUtc(utc);
-  if (!InRange(local)) return std::nullopt;
+  std::int64_t local = utc + Util::Clock::OffsetAtUtc(utc < MinTicks ? MinTicks : (utc > MaxTicks ? MaxTicks : utc));
   return DateTime(local, DateTimeKind::Local);
 }

@@ -58,7 +58,7 @@ class DateTime {
   // Ticks outside [MinTicks, MaxTicks] are clamped: use TryFromTicks to detect them.
   constexpr explicit DateTime(std::int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified)
       : ticks_(ticks < MinTicks ? MinTicks : (ticks > MaxTicks ? MaxTicks : ticks)), kind_(kind) {}
-  // A calendar date and time; false from IsValidDate when a part is out of range.
+  // A calendar date and time; MinValue when IsValidDate refuses the parts.
   static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                             int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
   static bool IsValidDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
@@ -106,8 +106,9 @@ class DateTime {
   // The round-trip text: "yyyy-MM-ddTHH:mm:ss", a fraction of up to seven digits when there is one
   // (trailing zeros dropped), then "+hh:mm" (the local offset) for a local time or "Z" for UTC.
   std::string ToIsoString() const;
-  // Reads that text: with an offset the result is the same instant in local time, with "Z" it is
-  // UTC, without either it is unspecified. Also accepts a space for "T" and a date alone.
+  // Reads that text: with an offset the result is the same instant in local time (held within the
+  // range at its ends), with "Z" it is UTC, without either it is unspecified. Also accepts a space
+  // for "T" and a date alone.
   static std::optional<DateTime> ParseIso(std::string_view text);
 
   DateTime operator+(TimeSpan span) const { return Add(span); }

@@ -121,8 +121,9 @@ TEST(DateTimeText, PatternsAndIsoRoundTrip) {
   // Another offset is the same instant read in local time.
   EXPECT_EQ(DateTime::ParseIso("2024-03-05T00:08:09+01:00")->Format("yyyy-MM-dd HH:mm:ss"), "2024-03-05 07:08:09");
   EXPECT_EQ(DateTime::ParseIso("0001-01-01T00:00:00")->Ticks(), 0);
+  EXPECT_EQ(DateTime::ParseIso("0001-01-01T00:00:00+09:00")->Ticks(), 0) << "held at the start of the range";
   for (const char* bad : {"", "2024-13-01T00:00:00", "2024-02-30", "2024-03-05T25:00:00", "2024-03-05T07:08:09+",
-                          "2024-03-05T07:08:09.", "0001-01-01T00:00:00+08:00", "x2024-03-05"})
+                          "2024-03-05T07:08:09.", "x2024-03-05", "2024-03-05T07:08:09+15:00"})
     EXPECT_FALSE(DateTime::ParseIso(bad)) << bad;
   Util::Clock::ResetZone();
 }
