@@ -3,6 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/Show.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
 namespace Zenmoor::Game::Ranks {
 
 std::string RanksItem::DisplayName(const RankData& row) {
@@ -36,5 +43,27 @@ RanksItem::Texts RanksItem::TextsFor(const RankData& row, int index) {
   texts.score = FormatScore(row.score);
   return texts;
 }
+
+void RanksItem::Bind(const RankData& row, std::shared_ptr<engine::Sprite> medal) {
+  data = row;
+  const Texts texts = TextsFor(row, index);
+  if (logo) {
+    logo->gameObject()->SetActive(texts.medal);
+    if (texts.medal) logo->sprite = std::move(medal);
+  }
+  if (nmuber) {
+    nmuber->gameObject()->SetActive(!texts.medal);
+    nmuber->setText(texts.nmuber);
+  }
+  if (userName) userName->setText(texts.userName);
+  if (score) score->setText(texts.score);
+}
+
+void RanksItem::onClickBuy() {
+  Zenmoor::Base::Show::View("生成订单中...");
+  engine::Debug::Log("onClickBuy...................");
+}
+
+void RanksItem::onClickExchange() { engine::Debug::Log("onClickExchange...................pop="); }
 
 }  // namespace Zenmoor::Game::Ranks

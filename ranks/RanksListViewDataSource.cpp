@@ -1,6 +1,8 @@
 #include "ranks/RanksListViewDataSource.h"
 
+#include "account/BaseUser.h"
 #include "engine/render/Sprite.h"
+#include "ranks/RankDataControl.h"
 
 namespace Zenmoor::Game::Ranks {
 namespace {
@@ -40,6 +42,21 @@ int RanksListViewDataSource::SetRows(std::vector<RankData> datas, std::string_vi
     mList.push_back(std::move(row));
   }
   return TotalItemCount();
+}
+
+void RanksListViewDataSource::LoadLimitlessData(std::string_view dappid, int playMode,
+                                                std::function<void(int)> callback, std::string_view url) {
+  mList.clear();
+  std::weak_ptr<int> alive = life_;
+  RankDataControl::GetLimitlessRanks(
+      dappid, playMode,
+      [this, alive, callback = std::move(callback)](const RankDataControl* reply) {
+        if (alive.expired()) return;
+        int count = 0;
+        if (reply && reply->datas && !reply->datas->empty()) count = SetRows(*reply->datas, Zenmoor::Data::BaseUser::GetUCode());
+        if (callback) callback(count);
+      },
+      url);
 }
 
 const RankData* RanksListViewDataSource::GetMessageByIndex(int index) const {

@@ -1,6 +1,7 @@
 // The rows on show in the ranking panel and the medal pictures of places 1 to 3.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ class RanksListViewDataSource {
   int SetRows(std::vector<RankData> datas, std::string_view myUcode);
   void Clear() { mList.clear(); }
 
+  // Empties the rows, asks the server for the ranking and fills them; `callback` gets the number
+  // of rows (0 without a reply). Nothing runs once this source is gone.
+  void LoadLimitlessData(std::string_view dappid, int playMode, std::function<void(int)> callback,
+                         std::string_view url);
+
   int TotalItemCount() const { return static_cast<int>(mList.size()); }
   // The row at `index`, or null outside 0 .. count - 1.
   const RankData* GetMessageByIndex(int index) const;
@@ -36,6 +42,9 @@ class RanksListViewDataSource {
 
   // A text cut to `maxChars` - 1 characters and "..." when it has more than `maxChars` (UTF-8 aware).
   static std::string ShortenId(const std::string& id, size_t maxChars = kMaxIdLength);
+
+ private:
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace Zenmoor::Game::Ranks

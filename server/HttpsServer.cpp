@@ -26,6 +26,12 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(tcp::socket socket, ssl::context& tls, ApiHandler& handler)
       : stream_(std::move(socket), tls), handler_(handler) {}
 
+  // Drops the connection at once (the server is stopping).
+  void Abort() {
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream_).socket().close(ignored);
+  }
+
   void Begin() {
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(HttpsServer::kTimeoutSeconds));
     stream_.async_handshake(ssl::stream_base::server,
@@ -115,7 +121,10 @@ struct HttpsServer::Impl {
         if (ec != asio::error::operation_aborted) spdlog::warn("accept: {}", ec.message());
         if (!acceptor.is_open()) return;
       } else {
-        std::make_shared<Session>(std::move(socket), tls, handler)->Begin();
+        auto session = std::make_shared<Session>(std::move(socket), tls, handler);
+        std::erase_if(sessions, [](const std::weak_ptr<Session>& w) { return w.expired(); });
+        sessions.push_back(session);
+        session->Begin();
       }
       Accept();
     });
@@ -126,6 +135,18 @@ struct HttpsServer::Impl {
   ssl::context tls{ssl::context::tls_server};
   tcp::acceptor acceptor{io};
   std::optional<asio::signal_set> signals;
+  std::vector<std::weak_ptr<Session>> sessions;
+
+  // Refuses new connections and drops the open ones, then ends Run().
+  void Shutdown() {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    for (auto& weak : sessions) {
+      if (auto session = weak.lock()) session->Abort();
+    }
+    sessions.clear();
+    io.stop();
+  }
 };
 
 HttpsServer::HttpsServer(ApiHandler& handler) : impl_(std::make_unique<Impl>(handler)) {}
@@ -173,12 +194,14 @@ unsigned short HttpsServer::port() const {
 
 void HttpsServer::Run() { impl_->io.run(); }
 
-void HttpsServer::Stop() { asio::post(impl_->io, [this] { impl_->io.stop(); }); }
+void HttpsServer::Stop() {
+  asio::post(impl_->io, [this] { impl_->Shutdown(); });
+}
 
 void HttpsServer::StopOnSignals() {
   impl_->signals.emplace(impl_->io, SIGINT, SIGTERM);
   impl_->signals->async_wait([this](beast::error_code ec, int) {
-    if (!ec) impl_->io.stop();
+    if (!ec) impl_->Shutdown();
   });
 }
 

@@ -60,9 +60,10 @@ std::string RawExchange(unsigned short port, const std::string& caFile, const st
   asio::ssl::stream<asio::ip::tcp::socket> stream(io, ctx);
   stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
   stream.handshake(asio::ssl::stream_base::client);
-  asio::write(stream, asio::buffer(bytes));
-  std::string reply;
   boost::system::error_code ec;
+  // The server may answer and close before all of a too-large body is written.
+  asio::write(stream, asio::buffer(bytes), ec);
+  std::string reply;
   char chunk[4096];
   for (;;) {
     size_t n = stream.read_some(asio::buffer(chunk), ec);

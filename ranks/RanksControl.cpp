@@ -1,0 +1,117 @@
+#include "ranks/RanksControl.h"
+
+#include "app/Loading.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/ListView.h"
+#include "ranks/RankDataControl.h"
+#include "ranks/RanksItem.h"
+
+namespace Zenmoor::Game::Ranks {
+
+engine::Ref<RanksControl> RanksControl::instance_;
+
+RanksControl* RanksControl::_Get() {
+  static engine::Ref<RanksControl> found;
+  if (!found) {
+    for (const auto& obj : engine::Engine::Current().objects()) {
+      if (auto* panel = obj->GetComponent<RanksControl>()) {
+        found = panel;
+        break;
+      }
+    }
+  }
+  return found.get();
+}
+
+RanksControl* RanksControl::Get() {
+  if (instance_) return instance_.get();
+  engine::GameObject* canvas = engine::GameObject::Find("Canvas");
+  if (!canvas) return nullptr;
+  const auto* original = engine::Resources::Load(kTemplate);
+  if (!original) return nullptr;
+  engine::GameObject* panel = engine::Instantiate(original);
+  if (!panel) return nullptr;
+  engine::DontDestroyOnLoad(panel);
+  auto* control = panel->GetComponent<RanksControl>();
+  if (!control) control = panel->AddComponent<RanksControl>();
+  instance_ = control;
+  panel->transform()->SetParent(canvas->transform(), false);
+  return control;
+}
+
+std::string RanksControl::BattleRankingId(std::string_view given, bool classics, std::string_view subid) {
+  if (!given.empty()) return std::string(given);
+  if (classics) return "Ostrel_" + std::string(subid);
+  return "Ostrel";
+}
+
+void RanksControl::Awake() {
+  if (!instance_) instance_ = this;
+}
+
+void RanksControl::Start() {
+  if (!listView) listView = gameObject()->GetComponentInChildren<engine::ui::ListView>(true);
+  if (!listView) {
+    engine::Debug::LogError("the ranking panel has no list view");
+    return;
+  }
+  engine::Ref<RanksControl> self(this);
+  listView->InitListView(dataSource.TotalItemCount(), [self](engine::ui::ListView& list, int index) {
+    return self ? self->OnGetItemByIndex(list, index) : nullptr;
+  });
+}
+
+void RanksControl::OnDestroy() {
+  if (instance_.get() == this) instance_ = nullptr;
+}
+
+void RanksControl::Show(std::string_view dappid, bool desc, std::string_view url) {
+  Zenmoor::Base::Loading::Show(Zenmoor::Base::LoadingStyle::clear);
+  gameObject()->SetActive(true);
+  if (desc) Load(dappid, -1, url);
+}
+
+void RanksControl::Show(std::string_view dappid, int playMode, bool desc) {
+  Zenmoor::Base::Loading::Show(Zenmoor::Base::LoadingStyle::clear);
+  gameObject()->SetActive(true);
+  if (desc) Load(dappid, playMode, "");
+}
+
+void RanksControl::Load(std::string_view dappid, int playMode, std::string_view url) {
+  engine::Ref<RanksControl> self(this);
+  const int load = ++loads_;
+  dataSource.LoadLimitlessData(dappid, playMode, [self, load](int count) {
+    if (!self || load != self->loads_) return;
+    self->refresh(count);
+    Zenmoor::Base::Loading::Hide();
+  }, url);
+}
+
+void RanksControl::refresh(int count) {
+  if (listView) listView->SetListItemCount(count, false);
+}
+
+void RanksControl::onClose() {
+  gameObject()->SetActive(false);
+  Zenmoor::Base::Loading::Hide();
+  ++loads_;
+  engine::Destroy(gameObject());
+  if (instance_.get() == this) instance_ = nullptr;
+}
+
+engine::ui::ListViewItem* RanksControl::OnGetItemByIndex(engine::ui::ListView& list, int index) {
+  const RankData* row = dataSource.GetMessageByIndex(index);
+  if (!row) return nullptr;
+  engine::ui::ListViewItem* view = list.NewListViewItem(kRowTemplate);
+  auto* item = dynamic_cast<RanksItem*>(view);
+  if (!item && view) item = view->gameObject()->GetComponent<RanksItem>();
+  if (!item) return view;
+  item->index = index;
+  item->Bind(*row, dataSource.GetMedal(index));
+  return item;
+}
+
+}  // namespace Zenmoor::Game::Ranks
