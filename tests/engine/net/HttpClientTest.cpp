@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "tests/engine/net/support/TestHttpsServer.h"
@@ -68,13 +69,16 @@ TEST_F(HttpClientTest, PostCarriesHeadersAndBodyAndCompletesFromTheFrameLoop) {
   r.body = "{\"a\":1}";
   int calls = 0;
   HttpResult got;
+  std::thread::id completedOn;
   client.Send(r, [&](const HttpRequest&, const HttpResult& result) {
     ++calls;
     got = result;
+    completedOn = std::this_thread::get_id();
   });
   EXPECT_EQ(calls, 0) << "completions never run inside Send";
   RunUntilIdle(engine, client);
   ASSERT_EQ(calls, 1);
+  EXPECT_EQ(completedOn, std::this_thread::get_id()) << "completions run on the thread that steps the engine";
   ASSERT_TRUE(got.response) << got.error;
   EXPECT_TRUE(got.ok());
   EXPECT_EQ(got.response->body, "echo:POST:{\"a\":1}");
