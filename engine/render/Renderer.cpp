@@ -251,7 +251,22 @@ bool Renderer::OpenWindow(const std::string& title, int windowWidth, int windowH
   }
   SDL_RenderSetLogicalSize(windowRenderer_, width_, height_);
   windowTextures_ = std::make_unique<GpuCache>(windowRenderer_);
+  ApplySleepTimeout();
   return true;
+}
+
+void Renderer::setSleepTimeout(int timeout) {
+  sleepTimeout_ = timeout;
+  ApplySleepTimeout();
+}
+
+void Renderer::ApplySleepTimeout() {
+  if (!window_) return;
+  if (sleepTimeout_ == SleepTimeout::NeverSleep) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
 }
 
 void Renderer::CloseWindow() {
@@ -305,6 +320,8 @@ void Renderer::OnRenderPhase() {
 namespace Screen {
 int width() { return Renderer::Get().screenWidth(); }
 int height() { return Renderer::Get().screenHeight(); }
+int sleepTimeout() { return Renderer::Get().sleepTimeout(); }
+void setSleepTimeout(int timeout) { Renderer::Get().setSleepTimeout(timeout); }
 }  // namespace Screen
 
 }  // namespace engine

@@ -23,6 +23,11 @@ struct SDL_Renderer;
 
 namespace engine {
 
+namespace SleepTimeout {
+inline constexpr int NeverSleep = -1;
+inline constexpr int SystemSetting = -2;
+}  // namespace SleepTimeout
+
 class Renderer : public Service {
  public:
   Renderer();
@@ -61,6 +66,8 @@ class Renderer : public Service {
   Vector2 WindowToScreen(float windowX, float windowY) const;
   SDL_Window* window() const { return window_; }
   uint64_t framesPresented() const { return framesPresented_; }
+  int sleepTimeout() const { return sleepTimeout_; }
+  void setSleepTimeout(int timeout);
 
   struct GpuCache;  // SDL textures made for one SDL renderer
 
@@ -80,6 +87,8 @@ class Renderer : public Service {
   SDL_Renderer* windowRenderer_ = nullptr;
   bool videoStarted_ = false;
   uint64_t framesPresented_ = 0;
+  int sleepTimeout_ = SleepTimeout::SystemSetting;
+  void ApplySleepTimeout();
   DrawList frame_;
   std::unique_ptr<GpuCache> windowTextures_;
 };
@@ -87,6 +96,9 @@ class Renderer : public Service {
 namespace Screen {
 int width();
 int height();
+// NeverSleep keeps the display from dimming while the game's window is open.
+int sleepTimeout();
+void setSleepTimeout(int timeout);
 }  // namespace Screen
 
 }  // namespace engine

@@ -75,6 +75,10 @@ TEST(Window, ShowsTheSameFrameAsTheScreenshotLetterBoxed) {
   Vector2 p = r.WindowToScreen(200, 160);
   EXPECT_NEAR(p.x, 45, 1);
   EXPECT_NEAR(p.y, 80, 1);
+  Screen::setSleepTimeout(SleepTimeout::NeverSleep);
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  Screen::setSleepTimeout(SleepTimeout::SystemSetting);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
   r.CloseWindow();
   EXPECT_FALSE(r.hasWindow());
 }
