@@ -1,5 +1,6 @@
 #include "battle/GameController.h"
 
+#include "battle/BattleDriver.h"
 #include "battle/BattleRoom.h"
 #include "engine/core/Log.h"
 
@@ -7,7 +8,12 @@ namespace Zenmoor::Game::Battle {
 
 engine::Ref<GameController> GameController::instance_;
 
-void GameController::Awake() { instance_ = this; }
+void GameController::Awake() {
+  instance_ = this;
+  // The battle's driver commands exist from the first battle scene on.
+  static const bool registered = (RegisterDriverCommands(), true);
+  (void)registered;
+}
 
 void GameController::OnDestroy() {
   if (instance_ == this) instance_.reset();
