@@ -7,6 +7,8 @@
 // previous, and the UI draws over every camera.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 

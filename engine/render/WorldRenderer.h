@@ -1,5 +1,5 @@
-// The world pass: every camera, by ascending depth, draws the world renderers on the layers it
-// culls in. Within a camera renderers draw by sortingOrder, then far before near, then in the order
+// The world pass: every camera, by ascending depth, draws the world renderers on the layers of its
+// cullingMask. Within a camera renderers draw by sortingOrder, then far before near, then in the order
 // they were made; each renderer turns its shape into screen quads through a CameraDraw.
 #pragma once
 
@@ -26,7 +26,7 @@ class CameraDraw {
   // their texture coordinates; skipped when any corner is behind the camera's near plane.
   void Quad(const std::array<Vector3, 4>& worldCorners, const std::array<Vector2, 4>& uv,
             std::shared_ptr<const Texture> texture, Color color);
-  // The next order within this camera (used by the world pass between renderers).
+  // Order of the next quad within this camera's layer: quads draw in the order they are made.
   float nextOrder = 0;
 
  private:
@@ -35,6 +35,7 @@ class CameraDraw {
   int layer_;
 };
 
+// Base of what shows in the world (sprites, world text, particles): drawn while enabled and active.
 class WorldRenderer : public Behaviour {
  public:
   WorldRenderer();
