@@ -39,8 +39,10 @@ void AudioController::SetMusic(float volume) {
     return;
   }
   music->setVolume(backgroundMusicVolume);
-  if (music->isPaused()) music->UnPause();
-  else if (!music->isPlaying()) music->Play();
+  // Resumes where the music was paused; music switched off since the scene opened was never
+  // started, so it starts now.
+  music->UnPause();
+  if (!music->isPlaying()) music->Play();
 }
 
 void AudioController::SetSound(float volume) {
