@@ -44,6 +44,13 @@ int RanksListViewDataSource::SetRows(std::vector<RankData> datas, std::string_vi
   return TotalItemCount();
 }
 
+std::string RanksListViewDataSource::PlayerCode() {
+  // The records go to the server under the account's user code, or the activation code without an
+  // account; the player's row carries the same code.
+  std::string code = Zenmoor::Data::BaseUser::GetUCode();
+  return code.empty() ? Zenmoor::Data::BaseUser::GetActivation() : code;
+}
+
 void RanksListViewDataSource::LoadLimitlessData(std::string_view dappid, int playMode,
                                                 std::function<void(int)> callback, std::string_view url) {
   mList.clear();
@@ -53,7 +60,7 @@ void RanksListViewDataSource::LoadLimitlessData(std::string_view dappid, int pla
       [this, alive, callback = std::move(callback)](const RankDataControl* reply) {
         if (alive.expired()) return;
         int count = 0;
-        if (reply && reply->datas && !reply->datas->empty()) count = SetRows(*reply->datas, Zenmoor::Data::BaseUser::GetUCode());
+        if (reply && reply->datas && !reply->datas->empty()) count = SetRows(*reply->datas, PlayerCode());
         if (callback) callback(count);
       },
       url);

@@ -34,6 +34,9 @@ class RanksListViewDataSource {
   void LoadLimitlessData(std::string_view dappid, int playMode, std::function<void(int)> callback,
                          std::string_view url);
 
+  // The code the player's records are ranked under.
+  static std::string PlayerCode();
+
   int TotalItemCount() const { return static_cast<int>(mList.size()); }
   // The row at `index`, or null outside 0 .. count - 1.
   const RankData* GetMessageByIndex(int index) const;

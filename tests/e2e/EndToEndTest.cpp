@@ -15,7 +15,7 @@ std::string WriteConfig(const zmtest::TempFolder& folder, const zme2e::Server& s
   const std::string api = server.Base() + "api/";
   json config;
   config["server"] = {{"api1", server.Base()}, {"api2", api}, {"api3", api}, {"api4", api},
-                      {"indie_ranking", api + "IndieQueryRanking"}, {"signing_key", zmtest::kSigningKey}};
+                      {"indie_ranking", api + "IndieQueryRanking"}, {"sign_key", zmtest::kSigningKey}};
   config["net"] = {{"ca_file", server.caFile}};
   const std::string path = folder.File("config.json");
   std::ofstream(path) << config.dump(2);
