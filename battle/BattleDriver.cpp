@@ -7,6 +7,7 @@
 #include "battle/BattleRoom.h"
 #include "battle/CellView.h"
 #include "battle/GameController.h"
+#include "battle/UIController.h"
 #include "engine/driver/Driver.h"
 
 namespace Zenmoor::Game::Battle {
@@ -47,7 +48,15 @@ void Start(const engine::Driver::Request& req, engine::Driver::Reply& reply) {
   user.model = model;
   user.cur_level = static_cast<int>(level);
   GameUser::winding = req.Bool("winding", false);
+  user.score = 0;
+  user.round = 0;
+  // As the mode buttons do: fresh undo uses, fresh wind uses for the wind run, the battle panel shown.
+  GameUser::Backtrack(3);
+  if (GameUser::winding) GameUser::Wind(3);
+  UIController* ui = UIController::instance();
+  if (ui) ui->ShowMainUI();
   controller->StartGame();
+  if (ui) ui->ResetCamera();
   reply.Set("col_count", BattleRoom::COL_COUNT());
 }
 
