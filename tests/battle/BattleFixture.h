@@ -10,6 +10,7 @@
 #include "account/BattleGameUser.h"
 #include "battle/BattleRoom.h"
 #include "battle/CellView.h"
+#include "battle/LoadResource.h"
 #include "battle/GameController.h"
 #include "battle/UIController.h"
 #include "engine/core/Engine.h"

@@ -241,3 +241,36 @@ TEST_F(BattleFixture, ClassicWindSpendsAStoredUse) {
 }
 
 }  // namespace battle_test
+
+namespace battle_test {
+
+TEST_F(BattleFixture, ViewsBurstByTheSideTheCellLeftAndPoolTheBursts) {
+  Start(GAME_MODEL::CHALLENGE, 1);
+  LoadResource& pools = LoadResource::Instance();
+  const size_t red = pools._listParticleRed.size(), green = pools._listParticleGreen.size();
+  room_->set_board_virus(30);  // the player's cell becomes a virus: red
+  EXPECT_EQ(pools._listParticleRed.size(), red + 1);
+  room_->set_board_state(0, model().player(0));  // a virus becomes the player's: green
+  EXPECT_EQ(pools._listParticleGreen.size(), green + 1);
+  room_->set_board_state(0, model().player(0));  // the same value again changes nothing
+  EXPECT_EQ(pools._listParticleGreen.size(), green + 1);
+  room_->reset_board(35, false);
+  view(35).SetState();  // a jump's source: cleared without a burst
+  EXPECT_EQ(pools._listParticleRed.size(), red + 1);
+
+  for (int i = 0; i < 12; ++i) pools.loadEffect(view(i), true);
+  ASSERT_EQ(pools._listParticleGreen.size(), 10u);
+  engine::GameObject* first = pools._listParticleGreen[0].get();
+  pools._indexGreen = 0;
+  pools.loadEffect(view(20), true);
+  EXPECT_EQ(pools._listParticleGreen.size(), 10u);
+  EXPECT_EQ(first->transform()->parent(), view(20).gameObject()->transform());
+
+  // After the end of the battle the board may still change, the views no longer do.
+  GameController::state = GameState::GameOver;
+  room_->set_board_virus(24);
+  EXPECT_EQ(model().board[24], 1);
+  EXPECT_EQ(view(24).cell_type, CELL_TYPE::CELL);
+}
+
+}  // namespace battle_test
