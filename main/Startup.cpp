@@ -14,10 +14,19 @@
 #include "engine/input/DriverCommands.h"
 #include "engine/input/WindowLoop.h"
 #include "engine/render/Renderer.h"
+#include "account/BaseUser.h"
+#include "account/Constant.h"
+#include "app/NewAsyncLoadScene.h"
+#include "app/Show.h"
+#include "util/Util.h"
 
 namespace zenmoor {
 
-void DeclareConfiguration() {}
+void DeclareConfiguration() {
+  Constant::DeclareConfig();
+  Zenmoor::Game::Base::NewAsyncLoadScene::DeclareConfiguration();
+  Util::DeclareConfiguration();
+}
 
 bool StartServices(engine::Engine& engine, bool) {
   const std::string& dir = engine.options().dataDir;
@@ -29,6 +38,7 @@ bool StartServices(engine::Engine& engine, bool) {
   engine::ui::RegisterDriverCommands();
   engine::AudioSystem::RegisterDriverCommands();
   engine::RegisterInputDriverCommands();
+  Zenmoor::Data::BaseUser::SetNoticeSink([](std::string_view notice) { Zenmoor::Base::Show::View(notice); });
   return true;
 }
 

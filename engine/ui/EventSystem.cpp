@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#if ZM_UI_WITH_INPUT
 #include "engine/input/Input.h"
-#endif
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -40,7 +38,6 @@ bool Usable(GameObject* obj) { return obj && !obj->destroyPending() && obj->acti
 
 }  // namespace
 
-#if ZM_UI_WITH_INPUT
 EventSystem::EventSystem() {
   auto& input = InputSystem::Get();
   input.SetPointerClaimer([this](const PointerFrame& f) { return ProcessPointer({f.position, f.down, f.held, f.up, f.wheel}); });
@@ -71,12 +68,6 @@ void EventSystem::ReadTypedInput() {
     if (input.GetKeyDown(code)) SubmitKey(key);
   }
 }
-#else
-// Without the input module the pointer and text are fed by whoever owns them (tests, tools).
-EventSystem::EventSystem() { RegisterDriverCommands(); }
-EventSystem::~EventSystem() = default;
-void EventSystem::ReadTypedInput() {}
-#endif
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
   std::vector<Graphic*> hits;

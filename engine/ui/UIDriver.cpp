@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/input/DriverCommands.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
@@ -22,7 +23,13 @@ void Click(const Driver::Request& q, Driver::Reply& r) {
   std::string path = q.String("path");
   GameObject* obj = Driver::FindByPath(path);
   if (!obj) return r.Fail("no object at " + path);
-  if (!obj->GetComponent<RectTransform>()) return r.Fail(path + " is not a UI control");
+  if (!obj->GetComponent<RectTransform>()) {
+    // A scene object: pressed at its place on screen, through the same routing as a person's click.
+    auto scene = ClickSceneObject(*obj);
+    if (scene.hit) r.Set("hit", scene.hit->path());
+    if (!scene.clicked) return r.Fail(scene.error);
+    return r.Set("clicked", path);
+  }
   auto result = EventSystem::Get().Click(obj);
   if (result.hit) r.Set("hit", result.hit->path());
   if (!result.clicked) return r.Fail(result.error);

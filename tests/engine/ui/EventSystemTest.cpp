@@ -98,7 +98,6 @@ TEST_F(UiFixture, ClickThroughTheEventSystemReportsWhatHappened) {
   EXPECT_EQ(clicks, 1);
 }
 
-#if ZM_UI_WITH_INPUT
 #include "engine/input/Input.h"
 
 TEST_F(UiFixture, InjectedInputReachesTheUiBeforeTheScene) {
@@ -117,4 +116,3 @@ TEST_F(UiFixture, InjectedInputReachesTheUiBeforeTheScene) {
   input.InjectMouseUp(Screen({300, 300}));
   engine.Step(1 / 60.f);
 }
-#endif
