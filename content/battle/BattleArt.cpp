@@ -59,7 +59,7 @@ PixelCanvas PaintVirus(int size) {
   std::vector<Vector2> star;
   for (int i = 0; i < 2 * kSpikes; ++i) {
     float a = i * engine::kPi / kSpikes - engine::kPi / 2;
-    float r = (i % 2 == 0) ? s * 0.40f : s * 0.25f;
+    float r = (i % 2 == 0) ? s * 0.44f : s * 0.29f;
     star.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
   }
   std::vector<Vector2> shadow = star;
@@ -68,15 +68,15 @@ PixelCanvas PaintVirus(int size) {
   c.FillPolygon(star, Colors::VirusDark);
   for (int i = 0; i < kSpikes; ++i) {
     float a = i * 2 * engine::kPi / kSpikes - engine::kPi / 2;
-    c.FillCircle({centre.x + s * 0.42f * std::cos(a), centre.y + s * 0.42f * std::sin(a)}, s * 0.055f,
+    c.FillCircle({centre.x + s * 0.44f * std::cos(a), centre.y + s * 0.44f * std::sin(a)}, s * 0.06f,
                  Colors::VirusDark);
   }
-  c.FillCircle(centre, s * 0.26f, Paint::Radial({s * 0.44f, s * 0.42f}, s * 0.32f, Lighter(Colors::Virus, 0.35f),
+  c.FillCircle(centre, s * 0.3f, Paint::Radial({s * 0.44f, s * 0.42f}, s * 0.36f, Lighter(Colors::Virus, 0.35f),
                                                 Colors::Virus));
   // Angry eyes.
   for (float side : {-1.0f, 1.0f}) {
-    Vector2 eye{centre.x + side * s * 0.085f, centre.y - s * 0.01f};
-    c.FillCircle(eye, s * 0.055f, Color::white());
+    Vector2 eye{centre.x + side * s * 0.095f, centre.y - s * 0.01f};
+    c.FillCircle(eye, s * 0.062f, Color::white());
     c.FillCircle({eye.x + side * s * 0.01f, eye.y + s * 0.012f}, s * 0.028f, Colors::VirusDark);
     c.DrawLine({eye.x - side * s * 0.075f, eye.y - s * 0.085f}, {eye.x + side * s * 0.05f, eye.y - s * 0.045f},
                s * 0.03f, Colors::VirusDark);
@@ -116,11 +116,11 @@ PixelCanvas PaintLineVirus(int size) {
 PixelCanvas PaintBoard(int size) {
   PixelCanvas c(size, size);
   float s = static_cast<float>(size);
-  float m = s * 0.02f;
-  c.FillRoundedRect({m, m * 2.2f, s - 2 * m, s - 2 * m}, s * 0.05f, Color(0, 0, 0, 0.35f));
-  c.FillRoundedRect({m, m, s - 2 * m, s - 2 * m}, s * 0.05f,
+  float m = s * 0.015f, r = s * 0.03f;
+  c.FillRoundedRect({m, m * 2.2f, s - 2 * m, s - 2 * m}, r, Color(0, 0, 0, 0.35f));
+  c.FillRoundedRect({m, m, s - 2 * m, s - 2 * m}, r,
                     Paint::Linear({0, 0}, {0, s}, Lighter(Colors::Board, 0.06f), Colors::Board));
-  c.StrokeRoundedRect({m, m, s - 2 * m, s - 2 * m}, s * 0.05f, s * 0.012f, Colors::BoardRim);
+  c.StrokeRoundedRect({m, m, s - 2 * m, s - 2 * m}, r, s * 0.008f, Colors::BoardRim);
   return c;
 }
 
@@ -180,7 +180,20 @@ const std::shared_ptr<engine::Sprite>& BattleArt::lineVirus() {
   Cached(lineVirus_, PaintLineVirus, kCellPixels, kCellPixels);
   return lineVirus_;
 }
-const std::shared_ptr<engine::Sprite>& BattleArt::board() { Cached(board_, PaintBoard, 512, 512); return board_; }
+const std::vector<std::shared_ptr<engine::Sprite>>& BattleArt::board() {
+  if (board_.empty()) {
+    constexpr int kSize = 512, kPiece = kSize / kBoardPieces;
+    auto texture = engine::Texture::Create(PaintBoard(kSize));
+    for (int row = 0; row < kBoardPieces; ++row) {
+      for (int col = 0; col < kBoardPieces; ++col) {
+        board_.push_back(engine::Sprite::Create(texture, Rect{float(col * kPiece), float(row * kPiece), float(kPiece),
+                                                              float(kPiece)},
+                                                {0.5f, 0.5f}, kSize));
+      }
+    }
+  }
+  return board_;
+}
 const std::shared_ptr<engine::Sprite>& BattleArt::spark() { Cached(spark_, PaintSpark, 32, 32); return spark_; }
 
 const std::shared_ptr<engine::Sprite>& BattleArt::backdrop() {

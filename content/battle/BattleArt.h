@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
@@ -49,8 +50,11 @@ class BattleArt : public engine::Service {
   const std::shared_ptr<engine::Sprite>& virus();
   const std::shared_ptr<engine::Sprite>& line();
   const std::shared_ptr<engine::Sprite>& lineVirus();
-  // A square frame one unit wide (scaled to the board).
-  const std::shared_ptr<engine::Sprite>& board();
+  // A square frame one unit wide (scaled to the board), in kBoardPieces × kBoardPieces pieces, row
+  // by row from the top left: a board-sized quad upscaled whole does not draw cleanly everywhere,
+  // small ones do.
+  static constexpr int kBoardPieces = 8;
+  const std::vector<std::shared_ptr<engine::Sprite>>& board();
   // A vertical gradient one unit wide and sixteen tall (scaled to fill the view).
   const std::shared_ptr<engine::Sprite>& backdrop();
   const std::shared_ptr<engine::Sprite>& spark();
@@ -58,7 +62,8 @@ class BattleArt : public engine::Service {
   const std::shared_ptr<engine::Sprite>& bolt();
 
  private:
-  std::shared_ptr<engine::Sprite> slot_, body_, virus_, line_, lineVirus_, board_, backdrop_, spark_, bolt_;
+  std::shared_ptr<engine::Sprite> slot_, body_, virus_, line_, lineVirus_, backdrop_, spark_, bolt_;
+  std::vector<std::shared_ptr<engine::Sprite>> board_;
 };
 
 }  // namespace content::battle

@@ -30,12 +30,12 @@ using Zenmoor::Game::Battle::GameController;
 // Keeps the board's frame one cell wider than the board, whatever size the battle gives it.
 class BoardFrame : public engine::Behaviour {
  public:
-  engine::Ref<engine::SpriteRenderer> frame;
+  engine::Ref<engine::GameObject> frame;
   void LateUpdate() override {
     const int n = BattleRoom::COL_COUNT();
     if (n == shown_ || !frame) return;
     shown_ = n;
-    const float side = static_cast<float>(n) + 0.7f;
+    const float side = static_cast<float>(n) + 1.0f;
     frame->transform()->setLocalScale({side, side, 1});
   }
 
@@ -111,7 +111,7 @@ void BuildBattleMain() {
 
 float CameraDistanceFor(int columns, float aspect) {
   if (columns < 1 || !(aspect > 0)) return kCameraDistance;
-  const float halfWidth = 0.5f * static_cast<float>(columns) + 0.6f;  // the frame and a margin
+  const float halfWidth = 0.5f * static_cast<float>(columns) + 1.0f;  // the frame and a margin
   const float halfHeight = halfWidth / std::min(aspect, 1.0f);
   const float a = halfHeight / std::tan(0.5f * kCameraFieldOfView * engine::kDeg2Rad);
   return std::max(kCameraDistance, a);
@@ -124,11 +124,17 @@ engine::GameObject* BuildBattleBoard() {
 
   auto* gameMain = engine::GameObject::Create("GameMain");
   auto* background = engine::GameObject::Create("background", gameMain->transform());
-  auto* frameObj = engine::GameObject::Create("frame", background->transform());
-  auto* frame = frameObj->AddComponent<engine::SpriteRenderer>();
-  frame->sprite = art.board();
-  frame->sortingOrder = -1;
-  frameObj->transform()->setLocalPosition({0, 0, 0.05f});
+  auto* frame = engine::GameObject::Create("frame", background->transform());
+  frame->transform()->setLocalPosition({0, 0, 0.05f});
+  constexpr int kPieces = BattleArt::kBoardPieces;
+  for (int i = 0; i < kPieces * kPieces; ++i) {
+    auto* piece = engine::GameObject::Create("piece", frame->transform());
+    auto* r = piece->AddComponent<engine::SpriteRenderer>();
+    r->sprite = art.board()[i];
+    r->sortingOrder = -1;
+    const float col = static_cast<float>(i % kPieces), row = static_cast<float>(i / kPieces);
+    piece->transform()->setLocalPosition({(col + 0.5f) / kPieces - 0.5f, 0.5f - (row + 0.5f) / kPieces, 0});
+  }
   background->AddComponent<BoardFrame>()->frame = frame;
 
   auto* roomObj = engine::GameObject::Create("BattleRoom", gameMain->transform());

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "account/BattleGameUser.h"
+#include "battle/AudioController.h"
+#include "battle/BattleRoom.h"
+#include "battle/CellView.h"
+#include "battle/GameController.h"
+#include "content/battle/BattleArt.h"
+#include "content/battle/BattleScene.h"
+#include "content/battle/BattleTemplates.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/Prefs.h"
+
+namespace {
+
+using namespace Zenmoor::Game::Battle;
+
+class BattleSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = std::filesystem::temp_directory_path() /
+          (std::string("zm_battle_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    std::filesystem::remove(db_);
+    engine::Prefs::Open(db_.string());
+    GameUser::ForgetUser();
+    GameUser::winding = false;
+    GameController::state = GameState::Prepare;
+    content::battle::RegisterBattleTemplates();
+  }
+  void TearDown() override {
+    engine::Prefs::Close();
+    std::filesystem::remove(db_);
+  }
+
+  // The board part of the battle scene with a battle of the given mode and level started.
+  void StartBattle(GAME_MODEL model, int level) {
+    GameUser::User().model = model;
+    GameUser::User().cur_level = level;
+    GameUser::User().music = 1;
+    GameUser::User().sound = 1;
+    content::battle::BuildBattleBoard();
+    engine_.Step(1 / 60.f);
+    GameController::instance()->StartGame();
+    engine_.Step(1 / 60.f);
+  }
+  CellView& view(int cell) { return *BattleRoom::views.at(cell); }
+  engine::Vector3 Viewport(int cell) {
+    return engine::Camera::main()->WorldToViewportPoint(view(cell).gameObject()->transform()->position());
+  }
+  void Shot(const char* name) {
+    // Pictures for a person to look at: ZM_SHOT_DIR=/some/dir test_content.
+    if (const char* dir = std::getenv("ZM_SHOT_DIR")) {
+      std::string error;
+      EXPECT_TRUE(engine::WriteScreenshot(std::string(dir) + "/" + name + ".png", &error)) << error;
+    }
+  }
+
+  engine::Engine engine_;
+  std::filesystem::path db_;
+};
+
+TEST_F(BattleSceneTest, TheBoardOpensInViewWithItsServices) {
+  StartBattle(GAME_MODEL::CLASSICS, 1);
+  EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+  engine::Camera* camera = engine::Camera::main();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_FALSE(camera->orthographic);
+  EXPECT_EQ(camera->transform()->position(), (engine::Vector3{0, 0, -content::battle::kCameraDistance}));
+  ASSERT_EQ(BattleRoom::views.size(), 100u);
+  for (int corner : {0, 9, 90, 99}) {
+    engine::Vector3 vp = Viewport(corner);
+    EXPECT_GT(vp.x, 0);
+    EXPECT_LT(vp.x, 1);
+    EXPECT_GT(vp.y, 0);
+    EXPECT_LT(vp.y, 1);
+  }
+  bool music = false;
+  for (const auto& p : engine_.GetService<engine::AudioSystem>().plays()) music |= p.clip == "music" && p.loop;
+  EXPECT_TRUE(music);
+  Shot("classics");
+}
+
+TEST_F(BattleSceneTest, TheCameraStandsBackForTheLargestBoard) {
+  StartBattle(GAME_MODEL::CHALLENGE, 60);
+  ASSERT_EQ(BattleRoom::COL_COUNT(), 28);
+  engine::Camera* camera = engine::Camera::main();
+  float a = content::battle::CameraDistanceFor(28, camera->aspect());
+  EXPECT_GT(a, content::battle::kCameraDistance);
+  camera->transform()->setPosition({0, 0, -a});
+  for (int corner : {0, 27, 756, 783}) {
+    engine::Vector3 vp = Viewport(corner);
+    EXPECT_GT(vp.x, 0);
+    EXPECT_LT(vp.x, 1);
+  }
+  // Small boards and nonsense keep the opening distance.
+  EXPECT_EQ(content::battle::CameraDistanceFor(6, camera->aspect()), content::battle::kCameraDistance);
+  EXPECT_EQ(content::battle::CameraDistanceFor(0, 0.5f), content::battle::kCameraDistance);
+  EXPECT_EQ(content::battle::CameraDistanceFor(28, -1), content::battle::kCameraDistance);
+  engine_.Step(1 / 60.f);
+  Shot("challenge28");
+}
+
+TEST_F(BattleSceneTest, AClickOnTheSceneCellSelectsIt) {
+  StartBattle(GAME_MODEL::CHALLENGE, 1);
+  const int mine = BattleRoom::instance()->model.player(0).cell_indexes().front();
+  engine::Vector3 s =
+      engine::Camera::main()->WorldToScreenPoint(view(mine).gameObject()->transform()->position());
+  auto& input = engine::InputSystem::Get();
+  input.InjectMouseDown({s.x, s.y});
+  engine_.Step(1 / 60.f);
+  input.InjectMouseUp({s.x, s.y});
+  engine_.Step(1 / 60.f);
+  EXPECT_EQ(BattleRoom::instance()->model.step, 1);
+  EXPECT_EQ(BattleRoom::instance()->model.selected_cell, mine);
+  Shot("selected");
+}
+
+// On a crowded board the two sides are told apart by their outline, not only by colour: the virus
+// is a spiky star, the cell a disc.
+TEST(BattleArtTest, CellAndVirusDifferInShape) {
+  engine::PixelCanvas body = content::battle::PaintBody(128), virus = content::battle::PaintVirus(128);
+  int differing = 0, total = 0;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      bool b = body.GetPixel(x, y).a > 0.5f, v = virus.GetPixel(x, y).a > 0.5f;
+      total += b || v;
+      differing += b != v;
+    }
+  }
+  EXPECT_GT(differing, total / 5);
+}
+
+}  // namespace
