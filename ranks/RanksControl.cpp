@@ -110,6 +110,8 @@ engine::ui::ListViewItem* RanksControl::OnGetItemByIndex(engine::ui::ListView& l
   if (!item && view) item = view->gameObject()->GetComponent<RanksItem>();
   if (!item) return view;
   item->index = index;
+  // Rows are named by place so that a driver can tell them apart.
+  item->gameObject()->setName(std::string(kRowTemplate) + "-" + std::to_string(index));
   item->Bind(*row, dataSource.GetMedal(index));
   return item;
 }

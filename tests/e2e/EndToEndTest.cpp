@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "server/GameStore.h"
 #include "tests/e2e/E2eProcesses.h"
 
 using nlohmann::json;
@@ -29,15 +30,17 @@ class EndToEnd : public ::testing::Test {
     game = std::make_unique<zme2e::Game>(folder, WriteConfig(folder, server));
   }
   void TearDown() override {
-    if (game) EXPECT_EQ(WEXITSTATUS(game->Quit()), 0);
+    if (game) {
+      EXPECT_EQ(WEXITSTATUS(game->Quit()), 0);
+    }
   }
 
   // Ranking rows put on the server directly, as other players' game-overs.
-  void SeedClassicRanking(const std::vector<std::pair<std::string, int>>& rows) {
-    for (const auto& [ucode, score] : rows) {
+  void SeedChallengeRanking(const std::vector<std::pair<std::string, int>>& rows) {
+    for (const auto& [ucode, level] : rows) {
       json over = {{"ucode", ucode}, {"acode", "a-" + ucode}, {"mobile", ""}, {"dappid", "Ostrel"},
-                   {"model", 1}, {"score", score}, {"best_score", score}, {"pre_best_score", 0},
-                   {"level", 1}, {"best_level", 1}, {"pre_best_level", 0}, {"subid", nullptr}};
+                   {"model", 0}, {"score", 0}, {"best_score", 0}, {"pre_best_score", 0},
+                   {"level", level}, {"best_level", level}, {"pre_best_level", 0}, {"subid", nullptr}};
       zmtest::Sign(over, zmtest::kBattleSigned);
       auto r = zmtest::Request("POST", server.Base() + "api/OstrelGameOver", over.dump(), server.caFile);
       ASSERT_EQ(r.status, 200) << r.error << r.body;
@@ -51,10 +54,75 @@ class EndToEnd : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(EndToEnd, FirstLaunchReachesTheBattleHome) {
-  ASSERT_TRUE(game->WaitForScene("MainHome", 15)) << "scene: " << game->Scene();
-  ASSERT_TRUE(game->WaitForActive("Canvas/StartButton", 3));
-  json click = game->Click("Canvas/StartButton");
-  ASSERT_TRUE(click.value("ok", false)) << click.dump();
-  EXPECT_TRUE(game->WaitForScene("BattleMain", 10)) << "scene: " << game->Scene();
+// The label text of the object at `path` ("" when it has none).
+std::string LabelAt(zme2e::Game& game, const std::string& path) { return game.Find(path).value("text", ""); }
+
+TEST_F(EndToEnd, FromTheFirstLaunchThroughTheProfileToTheRanking) {
+  {
+    SCOPED_TRACE("first launch: the start-up scene opens MainHome, its button opens BattleMain");
+    ASSERT_TRUE(game->WaitForScene("MainHome", 15)) << "scene: " << game->Scene();
+    ASSERT_TRUE(game->WaitForActive("Canvas/StartButton", 3));
+    json click = game->Click("Canvas/StartButton");
+    ASSERT_TRUE(click.value("ok", false)) << click.dump();
+    ASSERT_TRUE(game->WaitForScene("BattleMain", 10)) << "scene: " << game->Scene();
+  }
+  {
+    SCOPED_TRACE("a mode pressed without a nickname opens the profile dialog");
+    ASSERT_TRUE(game->WaitForActive("Canvas/login/ChallengeButton", 3));
+    ASSERT_TRUE(game->Click("Canvas/login/ChallengeButton").value("ok", false));
+    ASSERT_TRUE(game->WaitForActive("Canvas/UpdateController", 2));
+  }
+  {
+    SCOPED_TRACE("the nickname and sex confirmed register the record with the server");
+    const std::string card = "Canvas/UpdateController/Card/";
+    ASSERT_TRUE(game->Type(card + "NickName", "  小明同学 ").value("ok", false));
+    ASSERT_TRUE(game->Click(card + "Girl").value("ok", false));
+    ASSERT_TRUE(game->Click(card + "OkButton").value("ok", false));
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) {
+      closed = !game->Find("Canvas/UpdateController").value("ok", false);
+      if (!closed) game->Frames(6);
+    }
+    ASSERT_TRUE(closed) << "the dialog closes when the registration completes";
+    Zenmoor::Server::GameStore data;
+    std::string error;
+    ASSERT_TRUE(data.Open(folder.File("server.db"), error)) << error;
+    json prefs = game->Send({{"cmd", "prefs.get"}, {"key", "OstrelUser"}});
+    json local = json::parse(prefs.value("value", "{}"), nullptr, false);
+    ASSERT_TRUE(local.is_object()) << prefs.dump();
+    const std::string code = local.value("ucode", "");
+    ASSERT_FALSE(code.empty()) << prefs.dump();
+    auto stored = data.FindUser("battle", code);
+    ASSERT_TRUE(stored.has_value()) << "no battle user " << code << " on the server";
+    EXPECT_EQ(stored->record["name"], "小明同学");
+    EXPECT_EQ(stored->record["sex"], 0);
+    EXPECT_EQ(stored->record["action"], 1);
+  }
+  {
+    SCOPED_TRACE("the ranking panel lists the server's rows");
+    SeedChallengeRanking({{"bob", 9}, {"alice", 4}});
+    ASSERT_TRUE(game->WaitForActive("Canvas/login/Tools/RankButton", 3));
+    ASSERT_TRUE(game->Click("Canvas/login/Tools/RankButton").value("ok", false));
+    const std::string list = "Canvas/Ranks/Card/List/Content/";
+    ASSERT_TRUE(game->WaitForActive(list + "rankItem-1", 10));
+    EXPECT_EQ(LabelAt(*game, list + "rankItem-0/Name"), "bob");
+    EXPECT_EQ(LabelAt(*game, list + "rankItem-0/Score"), "9");
+    EXPECT_EQ(LabelAt(*game, list + "rankItem-1/Name"), "alice");
+    // The player's own record, registered at level 1, is ranked under its nickname.
+    EXPECT_EQ(LabelAt(*game, list + "rankItem-2/Name"), "小明同学");
+    EXPECT_TRUE(game->Find(list + "rankItem-2/Medal").value("active", false));  // places 1 to 3
+    EXPECT_FALSE(game->Find(list + "rankItem-2/Number").value("active", true));
+    EXPECT_FALSE(game->Find(list + "rankItem-3").value("ok", false));
+    ASSERT_TRUE(game->Click("Canvas/Ranks/Card/CloseButton").value("ok", false));
+    game->Frames(2);
+    EXPECT_FALSE(game->Find("Canvas/Ranks").value("ok", false));
+  }
+}
+
+// The app controller is not yet created in the app's scenes, so Escape reaches no quit dialog.
+TEST_F(EndToEnd, DISABLED_TheBackKeyOpensTheQuitDialog) {
+  ASSERT_TRUE(game->WaitForScene("MainHome", 15));
+  ASSERT_TRUE(game->Send({{"cmd", "key"}, {"name", "Escape"}}).value("ok", false));
+  game->Frames(10);
+  EXPECT_TRUE(game->Find("Canvas/AppQuit").value("active", false));
 }
