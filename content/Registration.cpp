@@ -2,6 +2,7 @@
 
 #include "content/app/AppShell.h"
 #include "content/battle/BattleScene.h"
+#include "content/battle/PowerTemplates.h"
 #include "content/dialogs/DialogTemplates.h"
 #include "content/ranks/RanksTemplates.h"
 #include "content/scenes/Scenes.h"
@@ -12,6 +13,7 @@ const std::vector<Area>& Areas() {
   static const std::vector<Area> areas = {
       &scenes::RegisterAppScenes,
       &battle::RegisterBattle,
+      &battle::RegisterPowerTemplates,
       &app::RegisterAppShell,
       &scenes::RegisterBattleScreenTemplates,
       &scenes::RegisterBattleMainWithScreens,
