@@ -274,3 +274,41 @@ TEST_F(BattleFixture, ViewsBurstByTheSideTheCellLeftAndPoolTheBursts) {
 }
 
 }  // namespace battle_test
+
+namespace battle_test {
+
+TEST_F(BattleFixture, AComputerCellClickDropsTheSelectionUntilAPlayerCellIsClicked) {
+  Start(GAME_MODEL::CHALLENGE, 1);
+  Click(30);
+  ASSERT_EQ(model().step, 1);
+  Click(0);  // the computer's corner
+  EXPECT_EQ(model().step, 0);
+  EXPECT_EQ(model().selected_cell, 0);
+  EXPECT_TRUE(BattleRoom::ai);
+  const auto reach = model().available_attack_cells;
+  EXPECT_EQ(reach, Helper::find_available_cells(0, model().table_board, model().players()));
+  Click(24);  // an empty cell still goes to the computer-cell handler: nothing happens
+  EXPECT_EQ(model().step, 0);
+  EXPECT_EQ(model().board[24], EMPTY_CELL);
+  EXPECT_EQ(model().available_attack_cells, reach);
+  Click(35);
+  EXPECT_FALSE(BattleRoom::ai);
+  EXPECT_EQ(model().step, 1);
+  EXPECT_EQ(model().selected_cell, 35);
+}
+
+TEST_F(BattleFixture, ACountdownStopsWhenThePlayerTakesTheCell) {
+  Start(GAME_MODEL::CHALLENGE, 1);
+  model().load_position({15}, {14});
+  for (int i = 0; i < 36; ++i) view(i).SetStateData(model().board[i]);
+  view(14).coro = view(14).StartRoutine(view(14).INFECT());
+  Run(3);
+  room_->set_board_state(14, model().player(0));
+  EXPECT_FALSE(view(14).coro.running());
+  EXPECT_EQ(view(14).label(), "");
+  Run(20);
+  EXPECT_EQ(model().board[15], 0);  // the stopped infection never lands
+  ExpectConsistent();
+}
+
+}  // namespace battle_test
