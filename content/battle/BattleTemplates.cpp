@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -68,10 +69,10 @@ GameObject* BuildBurst(const char* name, Color core, Color edge) {
   ps->duration = 0.6f;
   ps->playOnAwake = true;
   ps->rateOverTime = 0;
-  ps->bursts = {engine::ParticleBurst{0, 16, 1, 0.01f}};
-  ps->startLifetime = {0.35f, 0.6f};
-  ps->startSpeed = {1.2f, 2.8f};
-  ps->startSize = {0.12f, 0.28f};
+  ps->bursts = {engine::ParticleBurst{0, 20, 1, 0.01f}};
+  ps->startLifetime = {0.4f, 0.7f};
+  ps->startSpeed = {1.5f, 3.2f};
+  ps->startSize = {0.22f, 0.45f};
   ps->startRotation = {0, 360};
   ps->shapeAngle = 180;
   ps->shapeRadius = 0.15f;
@@ -85,11 +86,31 @@ GameObject* BuildBurst(const char* name, Color core, Color edge) {
   return root;
 }
 
+// The strike is placed in front of its cell, nearer the camera; seen in perspective it would land
+// off the cell, further from the middle of the view. This moves the picture back onto the line from
+// the camera through the point it was placed in front of.
+class StrikeAim : public engine::Behaviour {
+ public:
+  engine::Ref<GameObject> picture;
+  void Start() override {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera || camera->orthographic || !picture) return;
+    engine::Vector3 at = transform()->position();
+    engine::Vector3 eye = camera->transform()->position();
+    const float toCell = -eye.z, depth = -at.z;  // the cell lies on z = 0, the strike before it
+    if (!(toCell > depth) || depth <= 0) return;
+    const float k = depth / toCell;
+    picture->transform()->setLocalPosition({-(at.x - eye.x) * k, -(at.y - eye.y) * k, 0});
+  }
+};
+
 // The strike: the bolt flickers in, holds and fades within the second it lives.
 GameObject* BuildLightning() {
   BattleArt& art = BattleArt::Get();
   auto* root = GameObject::Create("lightning");
-  auto* bolt = SpriteChild("bolt", root->transform(), art.bolt(), CellLayers::Strike);
+  auto* picture = GameObject::Create("picture", root->transform());
+  root->AddComponent<StrikeAim>()->picture = picture;
+  auto* bolt = SpriteChild("bolt", picture->transform(), art.bolt(), CellLayers::Strike);
   // Its foot lies a little below the strike's point, so it lands on the cell behind it.
   bolt->transform()->setLocalPosition({0, -0.35f, 0});
   engine::Ref<SpriteRenderer> ref(bolt);
@@ -103,7 +124,7 @@ GameObject* BuildLightning() {
       .Append(engine::Tweens::To([ref] { return ref ? ref->color.a : 0.0f; }, alpha, 0.0f, 0.5f))
       .SetTarget(static_cast<engine::Object*>(bolt));
 
-  auto* sparks = root->AddComponent<engine::ParticleSystem>();
+  auto* sparks = GameObject::Create("sparks", picture->transform())->AddComponent<engine::ParticleSystem>();
   sparks->loop = false;
   sparks->duration = 0.5f;
   sparks->rateOverTime = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "account/BattleGameUser.h"
 #include "battle/AudioController.h"
@@ -18,6 +19,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Prefs.h"
 
@@ -123,6 +125,34 @@ TEST_F(BattleSceneTest, AClickOnTheSceneCellSelectsIt) {
   EXPECT_EQ(BattleRoom::instance()->model.step, 1);
   EXPECT_EQ(BattleRoom::instance()->model.selected_cell, mine);
   Shot("selected");
+}
+
+// The real bursts start by themselves where a cell changes hands; the strike lands and goes.
+TEST_F(BattleSceneTest, BurstsAndTheStrikePlayOnTheBoard) {
+  StartBattle(GAME_MODEL::CLASSICS, 1);
+  const int virus = BattleRoom::instance()->model.player(1).cell_indexes().front();
+  const int mine = BattleRoom::instance()->model.player(0).cell_indexes().front();
+  view(virus).SetState(0);  // taken by the player: green
+  view(mine).SetState(1);   // taken by the computer: red
+  engine_.Step(1 / 60.f);
+  for (auto [cell, name] : {std::pair{virus, "green"}, std::pair{mine, "red"}}) {
+    SCOPED_TRACE(name);
+    engine::Transform* burst = view(cell).gameObject()->transform()->Find(name);
+    ASSERT_NE(burst, nullptr);
+    auto* ps = burst->gameObject()->GetComponent<engine::ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_GT(ps->particleCount(), 0);
+  }
+  view(mine).DestoryVirus();
+  engine_.Step(0.1f);
+  engine::GameObject* strike = engine::GameObject::Find("lightning");
+  ASSERT_NE(strike, nullptr);
+  bool crack = false;
+  for (const auto& p : engine_.GetService<engine::AudioSystem>().plays()) crack |= p.clip == "lightning";
+  EXPECT_TRUE(crack);
+  Shot("effects");
+  for (int i = 0; i < 70; ++i) engine_.Step(1 / 60.f);
+  EXPECT_EQ(engine::GameObject::Find("lightning"), nullptr);
 }
 
 // On a crowded board the two sides are told apart by their outline, not only by colour: the virus
