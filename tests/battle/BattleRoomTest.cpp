@@ -312,3 +312,21 @@ TEST_F(BattleFixture, ACountdownStopsWhenThePlayerTakesTheCell) {
 }
 
 }  // namespace battle_test
+
+namespace battle_test {
+
+TEST_F(BattleFixture, ChallengeWindSpendsTheRecordsEnergyAndLeavesTheBoard) {
+  Start(GAME_MODEL::CHALLENGE, 3);
+  GameUser::User().wind = 1;
+  const auto before = model().board;
+  UIController ui;
+  ui.OnWind();
+  EXPECT_EQ(GameUser::User().wind, 0);
+  EXPECT_EQ(GameUser::Wind(), 3);  // the score mode's uses are another counter
+  ui.OnWind();
+  EXPECT_EQ(GameUser::User().wind, 0);
+  Run(1);
+  EXPECT_EQ(model().board, before);
+}
+
+}  // namespace battle_test
