@@ -18,6 +18,7 @@
 #include "account/Constant.h"
 #include "app/NewAsyncLoadScene.h"
 #include "app/Show.h"
+#include "battle/BattleDriver.h"
 #include "util/Util.h"
 
 namespace zenmoor {
@@ -38,6 +39,7 @@ bool StartServices(engine::Engine& engine, bool) {
   engine::ui::RegisterDriverCommands();
   engine::AudioSystem::RegisterDriverCommands();
   engine::RegisterInputDriverCommands();
+  Zenmoor::Game::Battle::RegisterDriverCommands();
   Zenmoor::Data::BaseUser::SetNoticeSink([](std::string_view notice) { Zenmoor::Base::Show::View(notice); });
   return true;
 }
