@@ -5,6 +5,7 @@
 #include "engine/ui/ListView.h"
 #include "ranks/RanksControl.h"
 #include "ranks/RanksItem.h"
+#include "ranks/UIButtonRankEx.h"
 #include "tests/e2e/InProcessFixture.h"
 
 using nlohmann::json;
@@ -103,4 +104,16 @@ TEST_F(RankingPanel, NoCanvasNoPanel) {
   engine::Destroy(engine::GameObject::Find("Canvas"));
   engine.RunFrames(1);
   EXPECT_EQ(RanksControl::Get(), nullptr);
+}
+
+TEST_F(RankingPanel, TheRankButtonComponentAsksTheDefaultQueryWithItsMode) {
+  PostGameOver("carol", 70);
+  auto* button = engine::GameObject::Create("RankEx")->AddComponent<Zenmoor::Game::Ranks::UIButtonRankEx>();
+  const uint64_t since = engine::LogRing::LastSeq();
+  button->OnShow("Ostrel_");
+  RanksControl* panel = RanksControl::instance();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return panel->listView->itemCount() == 1; }));
+  EXPECT_TRUE(engine::LogRing::Contains("string dappid =Ostrel_, int playMode,=0 ", since));
+  EXPECT_TRUE(engine::LogRing::Contains("/api/QueryRanking", since));
 }
