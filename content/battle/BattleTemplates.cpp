@@ -51,6 +51,8 @@ GameObject* BuildCell() {
   label->fontSize = 48;
   label->characterSize = 0.1f;
   label->bold = true;
+  label->anchor = engine::TextAnchor::MiddleCenter;
+  label->alignment = engine::TextAlign::Center;
   label->color = Color::white();
   label->sortingOrder = CellLayers::Label;
 

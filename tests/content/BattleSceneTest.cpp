@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/store/Prefs.h"
 
 namespace {
@@ -150,6 +151,11 @@ TEST_F(BattleSceneTest, BurstsAndTheStrikePlayOnTheBoard) {
   bool crack = false;
   for (const auto& p : engine_.GetService<engine::AudioSystem>().plays()) crack |= p.clip == "lightning";
   EXPECT_TRUE(crack);
+  const int other = BattleRoom::instance()->model.player(1).cell_indexes().back();
+  view(other).text->text = "5";  // a countdown over a virus, centred on it
+  engine::Vector3 labelAt = view(other).text->bounds().center, cellAt = view(other).gameObject()->transform()->position();
+  EXPECT_NEAR(labelAt.x, cellAt.x, 0.02f);
+  EXPECT_NEAR(labelAt.y, cellAt.y, 0.02f);
   Shot("effects");
   for (int i = 0; i < 70; ++i) engine_.Step(1 / 60.f);
   EXPECT_EQ(engine::GameObject::Find("lightning"), nullptr);
