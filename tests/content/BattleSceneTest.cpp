@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "battle/GameController.h"
 #include "content/battle/BattleArt.h"
 #include "content/battle/BattleScene.h"
+#include "content/battle/BattleSounds.h"
 #include "content/battle/BattleTemplates.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -174,6 +177,33 @@ TEST(BattleArtTest, CellAndVirusDifferInShape) {
     }
   }
   EXPECT_GT(differing, total / 5);
+}
+
+// Every battle sound is heard (not silent, not clipped to a flat line) and the short ones are short.
+TEST(BattleSoundsTest, EveryClipSounds) {
+  engine::Engine engine;
+  content::battle::BattleSounds& sounds = content::battle::BattleSounds::Get();
+  struct Case {
+    const engine::AudioClipPtr& clip;
+    float maxSeconds;
+  };
+  for (Case c : {Case{sounds.button, 0.2f}, Case{sounds.click, 0.2f}, Case{sounds.pop, 0.3f}, Case{sounds.smash, 0.5f},
+                 Case{sounds.lightning, 1.5f}, Case{sounds.gameOver, 2.5f}, Case{sounds.success, 2.5f},
+                 Case{sounds.music, 60.0f}}) {
+    ASSERT_TRUE(c.clip);
+    SCOPED_TRACE(c.clip->name());
+    EXPECT_GT(c.clip->length(), 0.02f);
+    EXPECT_LE(c.clip->length(), c.maxSeconds);
+    float peak = 0;
+    size_t railed = 0;
+    for (float v : c.clip->samples()) {
+      peak = std::max(peak, std::fabs(v));
+      railed += std::fabs(v) >= 0.999f;
+    }
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LT(railed, c.clip->sampleCount() / 100);
+  }
+  EXPECT_GT(sounds.music->length(), 4.0f);  // a tune, not a jingle
 }
 
 }  // namespace
