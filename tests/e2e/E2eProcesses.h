@@ -117,7 +117,9 @@ class Server {
     if (at != std::string::npos) port = std::stoi(line.substr(at + marker.size()));
     caFile = folder.File("tls/cert.pem");
   }
-  ~Server() { child_->Stop(SIGTERM); }
+  ~Server() { Stop(); }
+  // Stops the server (its port refuses connections from then on); returns its exit status.
+  int Stop() { return child_->Stop(SIGTERM); }
   std::string Base() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
 
   int port = 0;

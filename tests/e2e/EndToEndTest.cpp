@@ -117,6 +117,41 @@ TEST_F(EndToEnd, FromTheFirstLaunchThroughTheProfileToTheRanking) {
     game->Frames(2);
     EXPECT_FALSE(game->Find("Canvas/Ranks").value("ok", false));
   }
+  const std::string feedback = "Canvas/AdviseController/Card/";
+  const std::string toast = "Canvas/Show/background/messagesText";
+  auto waitForToast = [&](const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      if (LabelAt(*game, toast) == text) return true;
+      game->Frames(6);
+    }
+    return false;
+  };
+  {
+    SCOPED_TRACE("feedback sent to the server says so");
+    ASSERT_TRUE(game->Click("Canvas/login/Tools/FeedbackButton").value("ok", false));
+    ASSERT_TRUE(game->WaitForActive("Canvas/AdviseController", 2));
+    ASSERT_TRUE(game->Type(feedback + "Question", "第十关太难了").value("ok", false));
+    ASSERT_TRUE(game->Type(feedback + "Contact", "qq 10086").value("ok", false));
+    ASSERT_TRUE(game->Click(feedback + "SubmitButton").value("ok", false));
+    EXPECT_TRUE(waitForToast("提交成功!")) << LabelAt(*game, toast);
+    Zenmoor::Server::GameStore data;
+    std::string error;
+    ASSERT_TRUE(data.Open(folder.File("server.db"), error)) << error;
+    auto messages = data.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].question, "第十关太难了");
+    EXPECT_EQ(messages[0].contact, "qq 10086");
+    EXPECT_EQ(messages[0].ask, "游戏建议");
+  }
+  {
+    SCOPED_TRACE("feedback that does not reach the server says so and keeps the question");
+    EXPECT_EQ(WEXITSTATUS(server.Stop()), 0);
+    game->Frames(130);  // the success notice goes away
+    ASSERT_TRUE(game->Type(feedback + "Question", "还在吗？").value("ok", false));
+    ASSERT_TRUE(game->Click(feedback + "SubmitButton").value("ok", false));
+    EXPECT_TRUE(waitForToast("提交失败！")) << LabelAt(*game, toast);
+    EXPECT_EQ(LabelAt(*game, feedback + "Question/Text"), "还在吗？");
+  }
 }
 
 // The app controller is not yet created in the app's scenes, so Escape reaches no quit dialog.
