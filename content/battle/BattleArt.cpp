@@ -109,7 +109,6 @@ PixelCanvas PaintLineVirus(int size) {
     c.DrawLine({x, y}, {x + dx * len, y}, w, Color::white());
     c.DrawLine({x, y}, {x, y + dy * len}, w, Color::white());
   }
-  c.FillCircle({s / 2, s / 2}, s * 0.06f, Color(1, 1, 1, 0.8f));
   return c;
 }
 

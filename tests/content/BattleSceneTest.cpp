@@ -129,6 +129,16 @@ TEST_F(BattleSceneTest, AClickOnTheSceneCellSelectsIt) {
   EXPECT_EQ(BattleRoom::instance()->model.step, 1);
   EXPECT_EQ(BattleRoom::instance()->model.selected_cell, mine);
   Shot("selected");
+
+  const int virus = BattleRoom::instance()->model.player(1).cell_indexes().front();
+  s = engine::Camera::main()->WorldToScreenPoint(view(virus).gameObject()->transform()->position());
+  input.InjectMouseDown({s.x, s.y});
+  engine_.Step(1 / 60.f);
+  input.InjectMouseUp({s.x, s.y});
+  engine_.Step(1 / 60.f);
+  EXPECT_EQ(BattleRoom::instance()->model.step, 0);  // the computer's reach shown, nothing selected
+  EXPECT_EQ(BattleRoom::instance()->model.selected_cell, virus);
+  Shot("reach");
 }
 
 // The real bursts start by themselves where a cell changes hands; the strike lands and goes.
