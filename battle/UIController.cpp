@@ -57,6 +57,7 @@ void UIController::OnDestroy() {
 }
 
 void UIController::Start() {
+  UIControllerBase::Start();
   if (GameUser::replay) {
     GameUser::replay = false;
     OnRePlay();
@@ -168,6 +169,9 @@ void UIController::OnPlayGame() {
   user.cur_level = GameUser::GetLevel();
   StartBattle();
   ResetCamera();
+  // The heads-up display shows the new battle's level and powers at once, not at the next tick.
+  RefreshDisplay();
+  mDataRefreshLeftTime = 1;
 }
 
 void UIController::OnRePlay() {

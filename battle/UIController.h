@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/UIControllerBase.h"
 #include "battle/UIControllerMath.h"
-#include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -29,7 +29,7 @@ class GameUser;
 class GameoverController;
 class PauseController;
 
-class UIController : public engine::Behaviour {
+class UIController : public Zenmoor::Base::UIControllerBase {
  public:
   static UIController* instance() { return instance_.get(); }
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/AdText.h"
+#include "app/AppController.h"
 #include "app/AsyncLoadGame.h"
 #include "app/AsyncLoadMessage.h"
 #include "app/ClearSceneData.h"
@@ -159,16 +160,25 @@ engine::GameObject* BuildGameLoading() {
   return root;
 }
 
+// Every scene of the app makes sure the app controller (back key, pause and quit times) exists: it
+// is made by the first scene that opens and then kept for the whole run.
+engine::SceneBuilder WithAppController(void (*build)()) {
+  return [build] {
+    Zenmoor::Base::AppController::Get();
+    build();
+  };
+}
+
 }  // namespace
 
 void RegisterAppScenes() {
   auto& engine = engine::Engine::Current();
   Zenmoor::Game::Base::NewAsyncLoadScene::DeclareConfiguration();
-  engine.scenes().Register(Names::Start, Names::StartIndex, BuildStart);
-  engine.scenes().Register(Names::MainHome, Names::MainHomeIndex, BuildMainHome);
-  engine.scenes().Register(Names::ClearScene, Names::ClearSceneIndex, BuildClearScene);
-  engine.scenes().Register(Names::BigWinner, Names::BigWinnerIndex, BuildBigWinner);
-  engine.scenes().Register(Names::Guide, Names::GuideIndex, BuildGuideScene);
+  engine.scenes().Register(Names::Start, Names::StartIndex, WithAppController(BuildStart));
+  engine.scenes().Register(Names::MainHome, Names::MainHomeIndex, WithAppController(BuildMainHome));
+  engine.scenes().Register(Names::ClearScene, Names::ClearSceneIndex, WithAppController(BuildClearScene));
+  engine.scenes().Register(Names::BigWinner, Names::BigWinnerIndex, WithAppController(BuildBigWinner));
+  engine.scenes().Register(Names::Guide, Names::GuideIndex, WithAppController(BuildGuideScene));
   engine.resources().Register(kAdTextTemplate, BuildAdText);
   engine.resources().Register(Zenmoor::Game::Base::AsyncLoadMessage::kTemplate, BuildMessageLoading);
   engine.resources().Register(Zenmoor::Game::Base::AsyncLoadGame::kTemplate, BuildGameLoading);

@@ -1,18 +1,23 @@
 #include <cmath>
 #include <string>
 
+#include "account/AdviseController.h"
+#include "account/Constant.h"
+#include "account/UpdateController.h"
+#include "app/AppController.h"
 #include "battle/GameoverController.h"
 #include "battle/GuideController.h"
 #include "battle/PauseController.h"
 #include "battle/UIController.h"
 #include "battle/UIControllerLinks.h"
-#include "ranks/RanksControl.h"
-#include "account/UpdateController.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/ScreenKit.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
+#include "ranks/RanksControl.h"
 
 namespace content::scenes {
 
@@ -274,23 +279,23 @@ void BuildPause(UIController* controller, engine::Transform* canvas) {
   controller->pause = pause;
   auto* t = root->transform();
   Dim(t);
-  auto* card = RoundedPanel("Card", t, {0, 0}, {820, 1040}, Palette::Panel, 60, Palette::PanelEdge, 8);
+  auto* card = RoundedPanel("Card", t, {0, 0}, {820, 1140}, Palette::Panel, 60, Palette::PanelEdge, 8);
   auto* ct = card->transform();
-  Label("Title", ct, "暂停", {0, 400}, {600, 120}, 84, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  Label("Title", ct, "暂停", {0, 440}, {600, 120}, 84, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
   engine::Ref<PauseController> ref(pause);
-  auto* music = RoundButton("MusicSwitch", ct, {-150, 200}, 170, Palette::Accent, Palette::AccentDark, GlyphNote,
+  auto* music = RoundButton("MusicSwitch", ct, {-150, 240}, 170, Palette::Accent, Palette::AccentDark, GlyphNote,
                             CallOn(ref, &PauseController::OnClickMusic));
   pause->musicClose = OffMark(music->transform(), 170);
-  Label("MusicCaption", ct, "音乐", {-150, 75}, {220, 70}, 40, Palette::SoftInk);
-  auto* sound = RoundButton("SoundSwitch", ct, {150, 200}, 170, Palette::Accent, Palette::AccentDark, GlyphSpeaker,
+  Label("MusicCaption", ct, "音乐", {-150, 115}, {220, 70}, 40, Palette::SoftInk);
+  auto* sound = RoundButton("SoundSwitch", ct, {150, 240}, 170, Palette::Accent, Palette::AccentDark, GlyphSpeaker,
                             CallOn(ref, &PauseController::OnClickSound));
   pause->soundClose = OffMark(sound->transform(), 170);
-  Label("SoundCaption", ct, "音效", {150, 75}, {220, 70}, 40, Palette::SoftInk);
-  PillButton("ContinueButton", ct, "继续游戏", {0, -70}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
+  Label("SoundCaption", ct, "音效", {150, 115}, {220, 70}, 40, Palette::SoftInk);
+  PillButton("ContinueButton", ct, "继续游戏", {0, -40}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
              CallOn(ref, &PauseController::OnContinue), 56);
-  PillButton("ReplayButton", ct, "重新开始", {0, -250}, {600, 160}, Palette::Accent, Palette::AccentDark,
+  PillButton("ReplayButton", ct, "重新开始", {0, -220}, {600, 160}, Palette::Accent, Palette::AccentDark,
              CallOn(ref, &PauseController::OnReplay), 56);
-  PillButton("HomeButton", ct, "返回首页", {0, -430}, {600, 160}, Color::FromBytes(0x8e, 0x5c, 0xe0),
+  PillButton("HomeButton", ct, "返回首页", {0, -400}, {600, 160}, Color::FromBytes(0x8e, 0x5c, 0xe0),
              Color::FromBytes(0x5e, 0x35, 0xa8), CallOn(ref, &PauseController::OnHome), 56);
 }
 
@@ -300,14 +305,14 @@ GameoverController* BuildGameover(engine::Transform* canvas, bool success) {
   engine::Ref<GameoverController> ref(panel);
   auto* t = root->transform();
   Dim(t);
-  auto* card = RoundedPanel("content", t, {0, -40}, {860, 1000}, Palette::Panel, 60, Palette::PanelEdge, 8);
+  auto* card = RoundedPanel("content", t, {0, -40}, {860, 1120}, Palette::Panel, 60, Palette::PanelEdge, 8);
   panel->content = card->gameObject();
   auto* ct = card->transform();
-  Label("Title", ct, success ? "闯关成功" : "游戏结束", {0, 380}, {700, 120}, 80,
+  Label("Title", ct, success ? "闯关成功" : "游戏结束", {0, 430}, {700, 120}, 80,
         success ? Palette::PrimaryDark : Palette::Ink, ui::TextAnchor::MiddleCenter, true);
-  panel->score = Label("score", ct, "", {0, 230}, {760, 110}, 64, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
-  panel->best = Label("best", ct, "", {0, 130}, {760, 90}, 48, Palette::SoftInk, ui::TextAnchor::MiddleCenter, true);
-  panel->medal = Medal(ct, {300, 330});
+  panel->score = Label("score", ct, "", {0, 280}, {760, 110}, 64, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  panel->best = Label("best", ct, "", {0, 180}, {760, 90}, 48, Palette::SoftInk, ui::TextAnchor::MiddleCenter, true);
+  panel->medal = Medal(ct, {300, 380});
   panel->medal->SetActive(false);
   if (success) {
     PillButton("NextButton", ct, "下一关", {0, -40}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
@@ -324,7 +329,7 @@ GameoverController* BuildGameover(engine::Transform* canvas, bool success) {
   }
   PillButton("HomeButton", ct, "返回首页", {0, -400}, {600, 160}, Color::FromBytes(0x8e, 0x5c, 0xe0),
              Color::FromBytes(0x5e, 0x35, 0xa8), CallOn(ref, &GameoverController::OnHome), 56);
-  if (success) panel->pass = VictoryBanner(t, {0, 620});
+  if (success) panel->pass = VictoryBanner(t, {0, 520});
   return panel;
 }
 
@@ -352,15 +357,56 @@ engine::GameObject* BuildGuide() {
   return root->gameObject();
 }
 
+// The victory's confetti: four colours of paper bits burst just before the camera (the effect is
+// put one unit in front of it), drift down and fade while the game runs in slow motion.
+engine::GameObject* BuildSuccessEffect() {
+  static const auto paper = [] {
+    PixelCanvas c(16, 10);
+    c.FillRoundedRect({0, 0, 16, 10}, 3, Palette::White);
+    return engine::Sprite::FromCanvas(std::move(c), {0.5f, 0.5f}, 16);
+  }();
+  auto* root = engine::GameObject::Create("_success");
+  const Color colors[] = {Color::FromBytes(0xff, 0xd1, 0x3d), Palette::Danger, Palette::Accent,
+                          Color::FromBytes(0x8e, 0x5c, 0xe0)};
+  for (int i = 0; i < 4; ++i) {
+    auto* obj = engine::GameObject::Create("confetti" + std::to_string(i), root->transform());
+    obj->transform()->setLocalPosition({(i - 1.5f) * 0.12f, 0.25f, 0});
+    auto* ps = obj->AddComponent<engine::ParticleSystem>();
+    ps->sprite = paper;
+    ps->startColor = colors[i];
+    ps->loop = false;
+    ps->duration = 2.5f;
+    ps->rateOverTime = 0;
+    ps->bursts = {engine::ParticleBurst{0, 40, 1, 0.01f}};
+    ps->startLifetime = {1.6f, 2.4f};
+    ps->startSpeed = {0.9f, 2.0f};
+    ps->startSize = {0.04f, 0.08f};
+    ps->startRotation = {0, 360};
+    ps->gravityModifier = 0.12f;
+    ps->shapeAngle = 80;
+    ps->shapeRadius = 0.2f;
+    ps->colorOverLifetimeEnabled = true;
+    ps->colorOverLifetime.keys = {{0, Color::white()}, {0.7f, Color::white()}, {1, Color(1, 1, 1, 0)}};
+    ps->endSizeMultiplier = 0.8f;
+    ps->sortingOrder = 30;
+  }
+  return root;
+}
+
 }  // namespace
 
 void AddBattleScreens(engine::GameObject* gameMain) {
+  // The battle's rank button lists the independent ranking.
   Zenmoor::Game::Battle::Openers().ranking = [](const std::string& rankId) {
-    if (auto* panel = Zenmoor::Game::Ranks::RanksControl::Get()) panel->Show(rankId, true, std::string_view());
+    if (auto* panel = Zenmoor::Game::Ranks::RanksControl::Get()) panel->Show(rankId, true, Constant::IndieQueryRanking());
   };
   Zenmoor::Game::Battle::Openers().profile = [] {
     if (auto* dialog = Zenmoor::Game::Battle::UpdateController::Get()) dialog->Show();
   };
+  Zenmoor::Game::Battle::Openers().feedback = [] {
+    if (auto* dialog = Zenmoor::Base::AdviseController::Get()) dialog->Show();
+  };
+  Zenmoor::Base::AppController::Get();
   ui::Canvas* canvas = ui::Canvas::FindRoot();
   if (!canvas) canvas = ui::Canvas::Create("Canvas");
   auto* controllerObj = engine::GameObject::Create("UIController");
@@ -380,7 +426,9 @@ void AddBattleScreens(engine::GameObject* gameMain) {
 }
 
 void RegisterBattleScreenTemplates() {
-  engine::Engine::Current().resources().Register(GuideController::kTemplate, BuildGuide);
+  auto& resources = engine::Engine::Current().resources();
+  resources.Register(GuideController::kTemplate, BuildGuide);
+  resources.Register(GameoverController::kSuccessTemplate, BuildSuccessEffect);
 }
 
 }  // namespace content::scenes

@@ -296,13 +296,18 @@ void Engine::RequestSceneLoad(int buildIndex, std::shared_ptr<AsyncOperation> op
 
 void Engine::SwitchScene() {
   if (scenes_.pending.empty()) return;
-  auto& next = scenes_.pending.front();
-  if (next.op && !next.op->allowSceneActivation) {
-    next.op->progress = 0.9f;
-    return;
+  auto& pending = scenes_.pending;
+  // Background loads switch in the order they were asked, and one held back by its activation flag
+  // holds the later ones; an immediate load never waits behind it (the held load's owner may have
+  // gone with its scene, leaving it held for ever).
+  auto next = pending.begin();
+  if (next->op && !next->op->allowSceneActivation) {
+    next->op->progress = 0.9f;
+    next = std::find_if(pending.begin(), pending.end(), [](const SceneRegistry::Pending& p) { return !p.op; });
   }
-  auto request = next;
-  scenes_.pending.erase(scenes_.pending.begin());
+  if (next == pending.end()) return;
+  auto request = *next;
+  pending.erase(next);
   const SceneRegistry::Entry* entry = scenes_.Find(request.buildIndex);
   if (!entry) return;
 

@@ -42,6 +42,7 @@ class StartupFixture : public ::testing::Test {
       slider_ = loader_->slider;
     });
     engine_.scenes().Register("MainHome", 1, [] { engine::GameObject::Create("Home"); });
+    engine_.scenes().Register("BattleMain", 2, [] { engine::GameObject::Create("Battle"); });
   }
   void TearDown() override {
     engine::Config::Reset();
@@ -153,6 +154,25 @@ TEST(NewAsyncLoadSceneConfig, AdvertListBeginsWithALineFeedByDefault) {
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list.front(), '\n');
   EXPECT_GT(std::count(list.begin(), list.end(), '\n'), 3);
+}
+
+TEST_F(StartupFixture, LeavingTheLoaderForAnotherSceneLeavesLaterSwitchesFree) {
+  // The first launch holds the home scene's load for six seconds; a switch asked meanwhile takes
+  // the player away, and the held load, whose loader is gone, must not block any later switch.
+  Launch();
+  ASSERT_TRUE(loader_->IsFirst);
+  engine::SceneManager::LoadScene("BattleMain");
+  engine_.Step(1 / 60.f);
+  ASSERT_EQ(Active(), "BattleMain");
+  engine_.RunFrames(3);
+  EXPECT_EQ(Active(), "BattleMain") << "the held home load stays held";
+  engine::SceneManager::LoadScene("BattleMain");  // a reload, as every new battle does
+  engine_.Step(1 / 60.f);
+  EXPECT_EQ(Active(), "BattleMain");
+  engine::SceneManager::LoadScene("MainHome");
+  engine_.Step(1 / 60.f);
+  EXPECT_EQ(Active(), "MainHome");
+  EXPECT_NE(engine::GameObject::Find("Home"), nullptr);
 }
 
 }  // namespace
