@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -168,6 +170,51 @@ class Game {
     }
     return false;
   }
+  // Plays the player's side until the battle is over: each turn the move that takes the most of the
+  // computer's cells (a copy before a jump, then the lowest target, then the earliest source), found from "battle.state" and
+  // made by clicking the two cells. Returns the last state.
+  nlohmann::json PlayOut(int maxTurns = 400) {
+    constexpr int kEmpty = 32767;
+    nlohmann::json st;
+    for (int turn = 0; turn < maxTurns; ++turn) {
+      st = Send({{"cmd", "battle.state"}});
+      if (st.value("state", "") != "Playing") return st;
+      if (st.value("current_player_index", 0) != 0) {
+        Frames(15);
+        continue;
+      }
+      const int n = st.value("col_count", 0);
+      const auto& board = st["board"];
+      int bestKey = -1, from = -1, to = -1;
+      for (int source : st["player_cells"]) {
+        for (int target = 0; target < n * n; ++target) {
+          if (board[target] != kEmpty) continue;
+          const int d = std::max(std::abs(target / n - source / n), std::abs(target % n - source % n));
+          if (d < 1 || d > 2) continue;
+          int captured = 0;
+          for (int v : st["virus_cells"]) {
+            if (std::max(std::abs(v / n - target / n), std::abs(v % n - target % n)) == 1) ++captured;
+          }
+          const int key = captured * 2 + (d == 1 ? 1 : 0);
+          if (key > bestKey || (key == bestKey && target < to)) {
+            bestKey = key;
+            from = source;
+            to = target;
+          }
+        }
+      }
+      if (from < 0) {
+        Frames(15);
+        continue;
+      }
+      Click("GameMain/background/view-" + std::to_string(from));
+      Frames(2);
+      Click("GameMain/background/view-" + std::to_string(to));
+      Frames(30);
+    }
+    return Send({{"cmd", "battle.state"}});
+  }
+
   int Quit() {
     Send({{"cmd", "quit"}}, 10000);
     return child_.Stop(SIGTERM);

@@ -154,6 +154,93 @@ TEST_F(EndToEnd, FromTheFirstLaunchThroughTheProfileToTheRanking) {
   }
 }
 
+// Reaches the battle home with a registered nickname.
+void EnterWithNickname(zme2e::Game& game) {
+  ASSERT_TRUE(game.WaitForScene("MainHome", 15));
+  ASSERT_TRUE(game.WaitForActive("Canvas/StartButton", 3));
+  game.Click("Canvas/StartButton");
+  ASSERT_TRUE(game.WaitForScene("BattleMain", 10));
+  ASSERT_TRUE(game.WaitForActive("Canvas/login/ChallengeButton", 3));
+  game.Click("Canvas/login/ChallengeButton");
+  ASSERT_TRUE(game.WaitForActive("Canvas/UpdateController", 2));
+  game.Type("Canvas/UpdateController/Card/NickName", "Lin");
+  game.Click("Canvas/UpdateController/Card/Boy");
+  game.Click("Canvas/UpdateController/Card/OkButton");
+  for (int i = 0; i < 100 && game.Find("Canvas/UpdateController").value("ok", false); ++i) game.Frames(6);
+  ASSERT_FALSE(game.Find("Canvas/UpdateController").value("ok", false));
+}
+
+TEST_F(EndToEnd, TheFirstChallengeBattleIsWonByClicksAndSubmitted) {
+  ASSERT_NO_FATAL_FAILURE(EnterWithNickname(*game));
+  {
+    SCOPED_TRACE("the first battle opens the guide");
+    ASSERT_TRUE(game->Click("Canvas/login/ChallengeButton").value("ok", false));
+    ASSERT_TRUE(game->WaitForActive("Canvas/GuideController", 3));
+    json state = game->Send({{"cmd", "battle.state"}});
+    EXPECT_EQ(state["model"], "CHALLENGE");
+    EXPECT_EQ(state["col_count"], 6);
+    EXPECT_EQ(state["cur_level"], 1);
+    ASSERT_TRUE(game->Click("Canvas/GuideController/Card/CloseButton").value("ok", false));
+    game->Frames(10);
+  }
+  {
+    SCOPED_TRACE("the level-1 battle won by clicks shows the victory panel and raises the level");
+    json end = game->PlayOut();
+    ASSERT_EQ(end["state"], "GameOver") << end.dump();
+    EXPECT_TRUE(end["virus_cells"].empty()) << end.dump();
+    ASSERT_TRUE(game->WaitForActive("Canvas/gameover_success/content/NextButton", 15));
+    EXPECT_FALSE(game->Find("Canvas/gameover_failed").value("active", true));
+    EXPECT_EQ(LabelAt(*game, "Canvas/gameover_success/content/Title"), "闯关成功");
+    json prefs = game->Send({{"cmd", "prefs.get"}, {"key", "OstrelUser"}});
+    json local = json::parse(prefs.value("value", "{}"), nullptr, false);
+    EXPECT_EQ(local["level"], 2);
+    EXPECT_EQ(local["best_level"], 2);
+    EXPECT_EQ(local["action"], 1);
+  }
+  {
+    SCOPED_TRACE("the new best reached the server: its ranking lists the player at level 2");
+    json query = {{"dappid", "Ostrel"}, {"playMode", -1}};
+    json ranks;
+    for (int i = 0; i < 50; ++i) {
+      auto r = zmtest::Request("GET", server.Base() + "api/IndieQueryRanking", query.dump(), server.caFile);
+      ranks = json::parse(r.body, nullptr, false);
+      if (ranks.is_object() && ranks["datas"].is_array() && !ranks["datas"].empty() &&
+          ranks["datas"][0]["score"] == 2.0)
+        break;
+      game->Frames(6);
+    }
+    ASSERT_TRUE(ranks.is_object());
+    ASSERT_EQ(ranks["datas"].size(), 1u) << ranks.dump();
+    EXPECT_EQ(ranks["datas"][0]["name"], "Lin");
+    EXPECT_EQ(ranks["datas"][0]["score"], 2.0);
+    Zenmoor::Server::GameStore data;
+    std::string error;
+    ASSERT_TRUE(data.Open(folder.File("server.db"), error)) << error;
+    EXPECT_EQ(data.GameOverCount("battle"), 1);
+  }
+}
+
+// The game-over panel's "next" does not start the next level yet (the battle screens are in
+// progress): enable once it opens level 2.
+TEST_F(EndToEnd, DISABLED_NextOpensLevelTwoOnASevenBySevenBoard) {
+  ASSERT_NO_FATAL_FAILURE(EnterWithNickname(*game));
+  game->Click("Canvas/login/ChallengeButton");
+  ASSERT_TRUE(game->WaitForActive("Canvas/GuideController", 3));
+  game->Click("Canvas/GuideController/Card/CloseButton");
+  ASSERT_EQ(game->PlayOut()["state"], "GameOver");
+  ASSERT_TRUE(game->WaitForActive("Canvas/gameover_success/content/NextButton", 15));
+  ASSERT_TRUE(game->Click("Canvas/gameover_success/content/NextButton").value("ok", false));
+  json state;
+  for (int i = 0; i < 40; ++i) {
+    game->Frames(15);
+    state = game->Send({{"cmd", "battle.state"}});
+    if (state["state"] == "Playing") break;
+  }
+  EXPECT_EQ(state["state"], "Playing");
+  EXPECT_EQ(state["col_count"], 7);
+  EXPECT_EQ(state["cur_level"], 2);
+}
+
 // The app controller is not yet created in the app's scenes, so Escape reaches no quit dialog.
 TEST_F(EndToEnd, DISABLED_TheBackKeyOpensTheQuitDialog) {
   ASSERT_TRUE(game->WaitForScene("MainHome", 15));
