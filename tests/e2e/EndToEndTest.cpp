@@ -220,6 +220,67 @@ TEST_F(EndToEnd, TheFirstChallengeBattleIsWonByClicksAndSubmitted) {
   }
 }
 
+TEST_F(EndToEnd, AClassicBattlePausesEndsOnTheScorePanelAndReplays) {
+  ASSERT_NO_FATAL_FAILURE(EnterWithNickname(*game));
+  ASSERT_TRUE(game->Click("Canvas/login/ClassicsButton").value("ok", false));
+  ASSERT_TRUE(game->WaitForActive("Canvas/GuideController", 3));
+  game->Click("Canvas/GuideController/Card/CloseButton");
+  game->Frames(10);
+  json state = game->Send({{"cmd", "battle.state"}});
+  ASSERT_EQ(state["model"], "CLASSICS");
+  ASSERT_EQ(state["col_count"], 10);
+  {
+    SCOPED_TRACE("pause freezes a move being played");
+    const int n = 10;
+    const int source = state["player_cells"][0];
+    int target = -1;
+    for (int t = 0; t < n * n && target < 0; ++t) {
+      if (state["board"][t] == 32767 && std::max(std::abs(t / n - source / n), std::abs(t % n - source % n)) == 1)
+        target = t;
+    }
+    ASSERT_GE(target, 0);
+    game->Click("GameMain/background/view-" + std::to_string(source));
+    game->Frames(2);
+    ASSERT_TRUE(game->Click("GameMain/background/view-" + std::to_string(target)).value("ok", false));
+    ASSERT_TRUE(game->Click("Canvas/main/TopBar/PauseButton").value("ok", false));
+    json frozen = game->Frames(120);
+    EXPECT_EQ(frozen["timeScale"], 0.0);
+    json during = game->Send({{"cmd", "battle.state"}});
+    EXPECT_EQ(during["player_cells"].size(), state["player_cells"].size()) << "the move waits while paused";
+    EXPECT_TRUE(game->Find("Canvas/pause").value("active", false));
+    ASSERT_TRUE(game->Click("Canvas/pause/Card/ContinueButton").value("ok", false));
+    game->Frames(120);
+    json after = game->Send({{"cmd", "battle.state"}});
+    EXPECT_GT(after["player_cells"].size(), state["player_cells"].size()) << "the move completes after the pause";
+  }
+  {
+    SCOPED_TRACE("the classic battle ends on the score panel");
+    json end = game->PlayOut(1200);
+    ASSERT_EQ(end["state"], "GameOver") << end.dump();
+    const std::string panel = end["virus_cells"].empty() ? "Canvas/gameover_success" : "Canvas/gameover_failed";
+    ASSERT_TRUE(game->WaitForActive(panel + "/content/ReplayButton", 15));
+    const std::string score = std::to_string(end["score"].get<int>());
+    EXPECT_EQ(LabelAt(*game, panel + "/content/score"), "SCORE：" + score);
+    EXPECT_EQ(LabelAt(*game, panel + "/content/best"), "BEST：" + score) << "the first classic battle sets the best";
+    SCOPED_TRACE("replay starts a fresh battle, home returns to the home panel");
+    ASSERT_TRUE(game->Click(panel + "/content/ReplayButton").value("ok", false));
+    json replay;
+    for (int i = 0; i < 40; ++i) {
+      game->Frames(15);
+      replay = game->Send({{"cmd", "battle.state"}});
+      if (replay["state"] == "Playing") break;
+    }
+    EXPECT_EQ(replay["state"], "Playing");
+    EXPECT_EQ(replay["model"], "CLASSICS");
+    EXPECT_EQ(replay["round"], 0);
+    EXPECT_EQ(replay["score"], 0);
+    ASSERT_TRUE(game->WaitForActive("Canvas/main/TopBar/PauseButton", 5));
+    ASSERT_TRUE(game->Click("Canvas/main/TopBar/PauseButton").value("ok", false));
+    ASSERT_TRUE(game->Click("Canvas/pause/Card/HomeButton").value("ok", false));
+    EXPECT_TRUE(game->WaitForActive("Canvas/login/ChallengeButton", 5));
+  }
+}
+
 // The game-over panel's "next" does not start the next level yet (the battle screens are in
 // progress): enable once it opens level 2.
 TEST_F(EndToEnd, DISABLED_NextOpensLevelTwoOnASevenBySevenBoard) {
