@@ -1,5 +1,6 @@
 #include "ranks/RanksControl.h"
 
+#include "app/KeptOverlays.h"
 #include "app/Loading.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -28,17 +29,12 @@ RanksControl* RanksControl::_Get() {
 
 RanksControl* RanksControl::Get() {
   if (instance_) return instance_.get();
-  engine::GameObject* canvas = engine::GameObject::Find("Canvas");
-  if (!canvas) return nullptr;
-  const auto* original = engine::Resources::Load(kTemplate);
-  if (!original) return nullptr;
-  engine::GameObject* panel = engine::Instantiate(original);
+  // Kept across scene switches: moved under each new scene's "Canvas" until it is closed.
+  engine::GameObject* panel = Zenmoor::Base::KeptOverlays::Attach(kTemplate);
   if (!panel) return nullptr;
-  engine::DontDestroyOnLoad(panel);
   auto* control = panel->GetComponent<RanksControl>();
   if (!control) control = panel->AddComponent<RanksControl>();
   instance_ = control;
-  panel->transform()->SetParent(canvas->transform(), false);
   return control;
 }
 
@@ -52,16 +48,21 @@ void RanksControl::Awake() {
   if (!instance_) instance_ = this;
 }
 
-void RanksControl::Start() {
+void RanksControl::Start() { EnsureList(); }
+
+bool RanksControl::EnsureList() {
+  if (listReady_) return true;
   if (!listView) listView = gameObject()->GetComponentInChildren<engine::ui::ListView>(true);
   if (!listView) {
     engine::Debug::LogError("the ranking panel has no list view");
-    return;
+    return false;
   }
+  listReady_ = true;
   engine::Ref<RanksControl> self(this);
   listView->InitListView(dataSource.TotalItemCount(), [self](engine::ui::ListView& list, int index) {
     return self ? self->OnGetItemByIndex(list, index) : nullptr;
   });
+  return true;
 }
 
 void RanksControl::OnDestroy() {
@@ -91,7 +92,8 @@ void RanksControl::Load(std::string_view dappid, int playMode, std::string_view 
 }
 
 void RanksControl::refresh(int count) {
-  if (listView) listView->SetListItemCount(count, false);
+  // Rows may come back before the panel's first frame.
+  if (EnsureList()) listView->SetListItemCount(count, false);
 }
 
 void RanksControl::onClose() {

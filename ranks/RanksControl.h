@@ -52,6 +52,8 @@ class RanksControl : public engine::Behaviour {
 
  private:
   void Load(std::string_view dappid, int playMode, std::string_view url);
+  bool EnsureList();
+  bool listReady_ = false;
   static engine::Ref<RanksControl> instance_;
   int loads_ = 0;  // a reply to an earlier Show is dropped
 };

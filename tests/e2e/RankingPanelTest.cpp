@@ -1,5 +1,7 @@
 // The ranking panel inside one engine, filled from the real game server.
 #include "account/Constant.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
 #include "app/Loading.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/ListView.h"
@@ -82,8 +84,15 @@ TEST_F(RankingPanel, ListsTheServersRowsWithMedalsAndThePlayersRow) {
     EXPECT_EQ(row->score->text(), want[i].score) << i;
   }
 
-  // The panel outlives a scene switch until it is closed.
+  // The panel outlives a scene switch (under the new scene's canvas) until it is closed.
   engine::Ref<engine::GameObject> obj(panel->gameObject());
+  engine::Ref<engine::GameObject> oldCanvas(engine::GameObject::Find("Canvas"));
+  engine::SceneManager::LoadScene("Guide");
+  engine.RunFrames(3);
+  ASSERT_FALSE(oldCanvas);
+  ASSERT_TRUE(obj);
+  EXPECT_EQ(obj->transform()->parent()->gameObject(), engine::GameObject::Find("Canvas"));
+  EXPECT_EQ(RanksControl::Get(), panel);
   panel->onClose();
   engine.RunFrames(1);
   EXPECT_FALSE(obj);
