@@ -1,6 +1,7 @@
 #include "server/RecordSchema.h"
 
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 namespace Zenmoor::Server {
@@ -206,8 +207,15 @@ ParsedRecord ParseRecord(std::string_view body, const RecordSchema& schema) {
 long long IntField(const nlohmann::json& record, const char* key, long long fallback) {
   auto it = record.find(key);
   if (it == record.end() || !it->is_number()) return fallback;
-  if (it->is_number_integer() || it->is_number_unsigned()) return it->get<long long>();
-  return static_cast<long long>(it->get<double>());
+  if (it->is_number_unsigned()) {
+    const auto v = it->get<unsigned long long>();
+    return v > static_cast<unsigned long long>(std::numeric_limits<long long>::max()) ? fallback : static_cast<long long>(v);
+  }
+  if (it->is_number_integer()) return it->get<long long>();
+  const double d = it->get<double>();
+  // A value outside the integers' range has no integer reading.
+  if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18) return fallback;
+  return static_cast<long long>(d);
 }
 
 std::string TextField(const nlohmann::json& record, const char* key) {
