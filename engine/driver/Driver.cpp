@@ -275,7 +275,12 @@ void AddBuiltins() {
     std::string name = q.String("scene", q.String("name"));
     if (!Engine::Current().scenes().Find(name)) return r.Fail("unknown scene: " + name);
     SceneManager::LoadScene(name);
-    RunFrameCount(1);
+    // Loads asked for earlier (the start-up scene's, say) switch first, one a frame.
+    Engine& e = Engine::Current();
+    for (int i = 0; i < 16 && !e.quitRequested(); ++i) {
+      RunFrameCount(1);
+      if (e.scenes().pending.empty()) break;
+    }
     r.Set("scene", SceneManager::GetActiveScene().name);
   });
   add("find", "an object by its path: {path}", [](const Request& q, Reply& r) {

@@ -97,3 +97,13 @@ TEST(Driver, ReadsAndWritesStoredSettings) {
   EXPECT_EQ(Send(R"({"cmd":"prefs.set","key":"X","value":[1]})")["ok"], false);
   Prefs::Close();
 }
+
+TEST(Driver, LoadWaitsForEarlierLoadsToSwitchFirst) {
+  Engine engine;
+  engine.scenes().Register("Start", 0, [] { GameObject::Create("start"); });
+  engine.scenes().Register("Battle", 1, [] { GameObject::Create("board"); });
+  SceneManager::LoadScene("Start");
+  json r = Send(R"({"cmd":"load","scene":"Battle"})");
+  EXPECT_EQ(r["scene"], "Battle");
+  EXPECT_NE(GameObject::Find("board"), nullptr);
+}
