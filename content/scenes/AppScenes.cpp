@@ -85,7 +85,7 @@ void BuildStart() {
   loader->loadingSlider = ProgressBar("Slider", sliderRoot->transform(), {0, 20}, {760, 60},
                                       Color(1, 1, 1, 0.25f), Palette::Primary);
   loader->loadingText = Label("Percent", sliderRoot->transform(), "0%", {0, -60}, {400, 70}, 44, Palette::White);
-  Label("Hint", t, "正在加载…", {0, -800}, {800, 70}, 40, Color(1, 1, 1, 0.7f));
+  Label("Hint", t, "正在加载…", {0, -800}, {800, 70}, 46, Color(1, 1, 1, 0.7f));
 }
 
 void BuildMainHome() {
@@ -96,7 +96,7 @@ void BuildMainHome() {
   Label("Subtitle", t, "感染棋盘 · 病毒射手", {0, 200}, {900, 90}, 56, Palette::White, ui::TextAnchor::MiddleCenter);
   PillButton("StartButton", t, "开始游戏", {0, -300}, {640, 190}, Palette::Primary, Palette::PrimaryDark,
              [] { Zenmoor::Base::Sences::LoadScene(Names::BattleMain); }, 72);
-  Label("Version", t, "v" + engine::Application::version(), {0, -880}, {600, 60}, 34, Color(1, 1, 1, 0.6f));
+  Label("Version", t, "v" + engine::Application::version(), {0, -880}, {600, 60}, 40, Color(1, 1, 1, 0.6f));
 }
 
 void BuildClearScene() {

@@ -139,7 +139,7 @@ ui::Text* Badge(engine::Transform* button, float diameter) {
   c.FillCircle({32, 32}, 30, Palette::White);
   c.FillCircle({32, 32}, 25, Palette::Danger);
   auto* badge = Picture("Badge", button, std::move(c), {diameter * 0.36f, diameter * 0.36f});
-  return Label("Value", badge->transform(), "3", {0, 2}, {64, 64}, 34, Palette::White, ui::TextAnchor::MiddleCenter,
+  return Label("Value", badge->transform(), "3", {0, 2}, {64, 64}, 40, Palette::White, ui::TextAnchor::MiddleCenter,
                true);
 }
 
@@ -175,7 +175,7 @@ engine::GameObject* Medal(engine::Transform* parent, Vector2 pos) {
   c.FillCircle({85, 125}, 56, engine::Paint::Radial({70, 105}, 70, Color::FromBytes(0xff, 0xe6, 0x80),
                                                    Color::FromBytes(0xf5, 0xb7, 0x1a)));
   auto* img = Picture("medal", parent, std::move(c), pos);
-  Label("New", img->transform(), "新纪录", {0, -22}, {160, 60}, 30, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  Label("New", img->transform(), "新纪录", {0, -22}, {160, 60}, 36, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
   return img->gameObject();
 }
 
@@ -286,11 +286,11 @@ void BuildPause(UIController* controller, engine::Transform* canvas) {
   auto* music = RoundButton("MusicSwitch", ct, {-150, 240}, 170, Palette::Accent, Palette::AccentDark, GlyphNote,
                             CallOn(ref, &PauseController::OnClickMusic));
   pause->musicClose = OffMark(music->transform(), 170);
-  Label("MusicCaption", ct, "音乐", {-150, 115}, {220, 70}, 40, Palette::SoftInk);
+  Label("MusicCaption", ct, "音乐", {-150, 115}, {220, 70}, 46, Palette::SoftInk);
   auto* sound = RoundButton("SoundSwitch", ct, {150, 240}, 170, Palette::Accent, Palette::AccentDark, GlyphSpeaker,
                             CallOn(ref, &PauseController::OnClickSound));
   pause->soundClose = OffMark(sound->transform(), 170);
-  Label("SoundCaption", ct, "音效", {150, 115}, {220, 70}, 40, Palette::SoftInk);
+  Label("SoundCaption", ct, "音效", {150, 115}, {220, 70}, 46, Palette::SoftInk);
   PillButton("ContinueButton", ct, "继续游戏", {0, -40}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
              CallOn(ref, &PauseController::OnContinue), 56);
   PillButton("ReplayButton", ct, "重新开始", {0, -220}, {600, 160}, Palette::Accent, Palette::AccentDark,
@@ -343,14 +343,14 @@ engine::GameObject* BuildGuide() {
   auto* ct = card->transform();
   Label("Title", ct, "游戏说明", {0, 560}, {700, 120}, 80, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
   Picture("Cell", ct, PaintCell(170, Palette::Cell), {-200, 380});
-  Label("CellCaption", ct, "你的细胞", {-200, 270}, {300, 60}, 38, Palette::SoftInk);
+  Label("CellCaption", ct, "你的细胞", {-200, 270}, {300, 64}, 44, Palette::SoftInk);
   Picture("Virus", ct, PaintVirus(170, Palette::Virus), {200, 380});
-  Label("VirusCaption", ct, "病毒", {200, 270}, {300, 60}, 38, Palette::SoftInk);
+  Label("VirusCaption", ct, "病毒", {200, 270}, {300, 64}, 44, Palette::SoftInk);
   auto* rules = Label("Rules", ct,
-                      "1. 点选一个你的细胞，再点一个空格。\n2. 相邻的空格：复制出一个新细胞。\n"
-                      "3. 隔一格的空格：细胞跳过去。\n4. 落子后，四周的病毒都变成你的细胞。\n"
-                      "5. 风：吹走病毒；悔棋：退回一步。\n6. 一方无路可走时结束，细胞多者胜。",
-                      {0, -120}, {800, 640}, 42, Palette::Ink, ui::TextAnchor::UpperLeft);
+                      "1.点选一个你的细胞，再点一个空格。\n2.相邻的空格：复制出一个新细胞。\n"
+                      "3.隔一格的空格：细胞跳过去。\n4.落子后，四周的病毒都变成你的细胞。\n"
+                      "5.风：吹走病毒；悔棋：退回一步。\n6.一方无路可走时结束，细胞多者胜。",
+                      {0, -110}, {840, 680}, 44, Palette::Ink, ui::TextAnchor::UpperLeft);
   rules->verticalOverflow = ui::VerticalWrapMode::Overflow;
   PillButton("CloseButton", ct, "开始游戏", {0, -560}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
              CallOn(ref, &GuideController::OnClose), 60);
