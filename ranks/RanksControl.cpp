@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
 #include "ranks/RankDataControl.h"
 #include "ranks/RanksItem.h"
 
@@ -94,6 +95,10 @@ void RanksControl::Load(std::string_view dappid, int playMode, std::string_view 
 void RanksControl::refresh(int count) {
   // Rows may come back before the panel's first frame.
   if (EnsureList()) listView->SetListItemCount(count, false);
+  if (emptyText) {
+    emptyText->setText(count == 0 ? kNoRows : "");
+    emptyText->gameObject()->SetActive(count == 0);
+  }
 }
 
 void RanksControl::onClose() {

@@ -13,6 +13,7 @@
 namespace engine::ui {
 class ListView;
 class ListViewItem;
+class Text;
 }  // namespace engine::ui
 
 namespace Zenmoor::Game::Ranks {
@@ -21,8 +22,10 @@ class RanksControl : public engine::Behaviour {
  public:
   static constexpr const char* kTemplate = "_Prefab/_RANKS/Ranks";
   static constexpr const char* kRowTemplate = "rankItem";
+  static constexpr const char* kNoRows = "暂无排名";
 
   engine::Ref<engine::ui::ListView> listView;
+  engine::Ref<engine::ui::Text> emptyText;  // shown when a load brought no rows
   RanksListViewDataSource dataSource;
 
   // The panel in the scene, looked up once.

@@ -64,7 +64,8 @@ engine::GameObject* BuildPanel() {
   control->listView = list;
   for (int place = 1; place <= 3; ++place) control->dataSource.spriteMedal.push_back(PaintMedal(place));
 
-  Label("Empty", ct, "", {0, 0}, {800, 90}, 44, Palette::SoftInk);
+  control->emptyText = Label("Empty", ct, "", {0, 0}, {800, 90}, 48, Palette::SoftInk);
+  control->emptyText->raycastTarget = false;
   engine::Ref<RanksControl> self(control);
   PillButton("CloseButton", ct, "关闭", {0, -kCard.y / 2 + 110}, {420, 150}, Palette::Accent, Palette::AccentDark,
              [self] {

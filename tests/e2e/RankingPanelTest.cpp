@@ -58,6 +58,7 @@ TEST_F(RankingPanel, ListsTheServersRowsWithMedalsAndThePlayersRow) {
   ASSERT_TRUE(RunUntil([&] { return panel->listView->itemCount() == 7; })) << panel->listView->itemCount();
   engine.RunFrames(2);
   EXPECT_EQ(Zenmoor::Base::Loading::instance(), nullptr) << "the overlay hides when the rows arrive";
+  EXPECT_FALSE(panel->emptyText->gameObject()->activeSelf());
 
   struct Want {
     bool medal;
@@ -106,6 +107,7 @@ TEST_F(RankingPanel, WithoutTheServerTheListStaysEmptyAndTheOverlayHides) {
   panel->Show("Ostrel", 0, true);
   ASSERT_TRUE(RunUntil([&] { return Zenmoor::Base::Loading::instance() == nullptr; }));
   EXPECT_EQ(panel->listView->itemCount(), 0);
+  EXPECT_EQ(panel->emptyText->text(), RanksControl::kNoRows);
   EXPECT_TRUE(engine::LogRing::Contains(" GetLimitlessRanks response == null"));
 }
 
