@@ -3,7 +3,6 @@
 #include "account/AdviseController.h"
 #include "account/UpdateController.h"
 #include "app/VictoryEffectsController.h"
-#include "battle/UIControllerLinks.h"
 #include "content/scenes/ScreenKit.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -145,10 +144,6 @@ void RegisterDialogTemplates() {
   resources.Register(UpdateController::kTemplate, BuildProfileDialog);
   resources.Register(Zenmoor::Base::AdviseController::kTemplate, BuildFeedbackDialog);
   resources.Register(Zenmoor::Base::VictoryEffectsController::kTemplate, BuildVictoryEffects);
-  // The battle home's feedback button opens the dialog with no identifier.
-  Zenmoor::Game::Battle::Openers().feedback = [] {
-    if (auto* dialog = Zenmoor::Base::AdviseController::Get()) dialog->Show("");
-  };
 }
 
 }  // namespace content::dialogs

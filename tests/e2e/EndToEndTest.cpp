@@ -281,9 +281,7 @@ TEST_F(EndToEnd, AClassicBattlePausesEndsOnTheScorePanelAndReplays) {
   }
 }
 
-// The game-over panel's "next" does not start the next level yet (the battle screens are in
-// progress): enable once it opens level 2.
-TEST_F(EndToEnd, DISABLED_NextOpensLevelTwoOnASevenBySevenBoard) {
+TEST_F(EndToEnd, NextOpensLevelTwoOnASevenBySevenBoard) {
   ASSERT_NO_FATAL_FAILURE(EnterWithNickname(*game));
   game->Click("Canvas/login/ChallengeButton");
   ASSERT_TRUE(game->WaitForActive("Canvas/GuideController", 3));
@@ -302,8 +300,7 @@ TEST_F(EndToEnd, DISABLED_NextOpensLevelTwoOnASevenBySevenBoard) {
   EXPECT_EQ(state["cur_level"], 2);
 }
 
-// The app controller is not yet created in the app's scenes, so Escape reaches no quit dialog.
-TEST_F(EndToEnd, DISABLED_TheBackKeyOpensTheQuitDialog) {
+TEST_F(EndToEnd, TheBackKeyOpensTheQuitDialog) {
   ASSERT_TRUE(game->WaitForScene("MainHome", 15));
   ASSERT_TRUE(game->Send({{"cmd", "key"}, {"name", "Escape"}}).value("ok", false));
   game->Frames(10);
