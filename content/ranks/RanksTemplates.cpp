@@ -90,7 +90,9 @@ std::shared_ptr<engine::Sprite> PaintMedal(int place) {
   canvas.FillCircle({48, 40}, 36, rims[i]);
   canvas.FillCircle({48, 40}, 29, engine::Paint::Radial({40, 30}, 36, Color(1, 1, 1, 1), faces[i]));
   const std::string digit = std::to_string(i + 1);
-  canvas.DrawText(digit, 40, {37, 18}, rims[i]);
+  engine::PixelCanvas scratch(kSize, kSize);
+  const Vector2 size = scratch.DrawText(digit, 40, {0, 0}, rims[i]);  // measured, then centred on the disc
+  canvas.DrawText(digit, 40, {48 - size.x / 2, 40 - size.y / 2}, rims[i]);
   return engine::Sprite::FromCanvas(std::move(canvas));
 }
 
