@@ -277,9 +277,15 @@ void AddBuiltins() {
     SceneManager::LoadScene(name);
     // Loads asked for earlier (the start-up scene's, say) switch first, one a frame.
     Engine& e = Engine::Current();
+    auto switchable = [&e] {
+      for (auto& p : e.scenes().pending) {
+        if (!p.op || p.op->allowSceneActivation) return true;
+      }
+      return false;  // only background loads held back by their owners remain
+    };
     for (int i = 0; i < 16 && !e.quitRequested(); ++i) {
       RunFrameCount(1);
-      if (e.scenes().pending.empty()) break;
+      if (!switchable()) break;
     }
     r.Set("scene", SceneManager::GetActiveScene().name);
   });

@@ -107,3 +107,15 @@ TEST(Driver, LoadWaitsForEarlierLoadsToSwitchFirst) {
   EXPECT_EQ(r["scene"], "Battle");
   EXPECT_NE(GameObject::Find("board"), nullptr);
 }
+
+TEST(Driver, LoadDoesNotWaitForABackgroundLoadHeldByItsOwner) {
+  Engine engine;
+  engine.scenes().Register("Start", 0, [] {});
+  engine.scenes().Register("Home", 1, [] {});
+  engine.scenes().Register("Battle", 2, [] {});
+  auto held = SceneManager::LoadSceneAsync("Home");
+  held->allowSceneActivation = false;
+  json r = Send(R"({"cmd":"load","scene":"Battle"})");
+  EXPECT_EQ(r["scene"], "Battle");
+  EXPECT_EQ(engine.time().frameCount, 1u);
+}
