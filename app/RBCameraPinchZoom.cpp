@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 
 namespace Zenmoor::Base {
 namespace {
@@ -42,7 +43,10 @@ engine::Camera* RBCameraPinchZoom::camera() {
   return selectedCamera.get();
 }
 
-void RBCameraPinchZoom::Start() { camera(); }
+void RBCameraPinchZoom::Start() {
+  camera();
+  engine::Screen::setSleepTimeout(engine::SleepTimeout::NeverSleep);
+}
 
 void RBCameraPinchZoom::Update() { Step(CurrentPinchZoomInput()); }
 

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 
 using namespace Zenmoor::Base;
 using engine::Vector2;
@@ -105,6 +106,8 @@ TEST(RBCameraPinchZoom, FieldOfViewStaysWithinItsRange) {
 
 TEST(RBCameraPinchZoom, WheelZoomAndRefresh) {
   CameraRig rig;
+  rig.engine.Step(1 / 60.f);
+  EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);  // set when it starts
   PinchZoomInput wheel;
   wheel.wheel = 0.05f;
   rig.zoom->Step(wheel);
