@@ -41,7 +41,7 @@ int RunWindowed(Engine& engine, long long frames, const WindowOptions& options) 
     h = 960;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) h = std::max(320, mode.h * 85 / 100);
+      if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) h = std::max(Renderer::kMinimumWindowHeight, mode.h * 85 / 100);
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     w = h * 9 / 16;

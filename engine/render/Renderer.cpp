@@ -242,6 +242,8 @@ bool Renderer::OpenWindow(const std::string& title, int windowWidth, int windowH
     CloseWindow();
     return false;
   }
+  // Below this the phone-sized type of the screens can no longer be read.
+  SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
   windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!windowRenderer_) windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!windowRenderer_) {

@@ -54,6 +54,9 @@ class Renderer : public Service {
 
   // Opens the game window (resizable, letter-boxed). False, logged, when no display can be had.
   bool OpenWindow(const std::string& title, int windowWidth, int windowHeight);
+  // The smallest window the player can size it to (9:16).
+  static constexpr int kMinimumWindowWidth = 360;
+  static constexpr int kMinimumWindowHeight = 640;
   void CloseWindow();
   bool hasWindow() const { return window_ != nullptr; }
   // Draws the frame into the window and shows it (done by the Render phase while a window is open).

@@ -48,37 +48,43 @@ TEST(Window, ShowsTheSameFrameAsTheScreenshotLetterBoxed) {
   Renderer& r = Renderer::Get();
   r.SetScreenSize(90, 160);
   DrawHalves(r);
-  ASSERT_TRUE(r.OpenWindow("test", 180, 320)) << SDL_GetError();
+  ASSERT_TRUE(r.OpenWindow("test", 360, 640)) << SDL_GetError();
   engine.Step(1 / 60.f);
   EXPECT_EQ(r.framesPresented(), 1u);
   PixelCanvas shot, window;
   ASSERT_TRUE(r.CaptureFrame(shot));
   ASSERT_TRUE(r.CaptureWindow(window));
-  ASSERT_EQ(window.width(), 180);
-  // Twice the size: window pixel (2x, 2y) shows screenshot pixel (x, y).
+  ASSERT_EQ(window.width(), 360);
+  // Four times the size: window pixel (4x, 4y) shows screenshot pixel (x, y).
   for (auto [x, y] : {std::pair{10, 150}, std::pair{80, 150}, std::pair{45, 20}}) {
-    EXPECT_TRUE(Near(window.GetPixel(2 * x, 2 * y), shot.GetPixel(x, y))) << x << "," << y;
+    EXPECT_TRUE(Near(window.GetPixel(4 * x, 4 * y), shot.GetPixel(x, y))) << x << "," << y;
   }
   EXPECT_TRUE(Near(shot.GetPixel(10, 150), Color::red()));
 
   // A wide window keeps 9:16 with bars at the sides.
-  SDL_SetWindowSize(r.window(), 400, 320);
+  SDL_SetWindowSize(r.window(), 800, 640);
   engine.Step(1 / 60.f);
   ASSERT_TRUE(r.CaptureWindow(window));
-  ASSERT_EQ(window.width(), 400);
-  EXPECT_TRUE(Near(window.GetPixel(5, 160), Color::black()));    // bar
-  EXPECT_TRUE(Near(window.GetPixel(395, 160), Color::black()));  // bar
-  EXPECT_TRUE(Near(window.GetPixel(200, 100), Color::blue()));
-  EXPECT_TRUE(Near(window.GetPixel(200 - 45, 300), Color::red()));
-  EXPECT_TRUE(Near(window.GetPixel(200 + 45, 300), Color::green()));
+  ASSERT_EQ(window.width(), 800);
+  EXPECT_TRUE(Near(window.GetPixel(10, 320), Color::black()));    // bar
+  EXPECT_TRUE(Near(window.GetPixel(790, 320), Color::black()));  // bar
+  EXPECT_TRUE(Near(window.GetPixel(400, 200), Color::blue()));
+  EXPECT_TRUE(Near(window.GetPixel(400 - 90, 600), Color::red()));
+  EXPECT_TRUE(Near(window.GetPixel(400 + 90, 600), Color::green()));
   // Window points map back to the logical screen (origin bottom-left).
-  Vector2 p = r.WindowToScreen(200, 160);
+  Vector2 p = r.WindowToScreen(400, 320);
   EXPECT_NEAR(p.x, 45, 1);
   EXPECT_NEAR(p.y, 80, 1);
   Screen::setSleepTimeout(SleepTimeout::NeverSleep);
   EXPECT_FALSE(SDL_IsScreenSaverEnabled());
   Screen::setSleepTimeout(SleepTimeout::SystemSetting);
   EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  // The window cannot be made smaller than the smallest readable size.
+  SDL_SetWindowSize(r.window(), 90, 160);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(r.window(), &w, &h);
+  EXPECT_GE(w, Renderer::kMinimumWindowWidth);
+  EXPECT_GE(h, Renderer::kMinimumWindowHeight);
   r.CloseWindow();
   EXPECT_FALSE(r.hasWindow());
 }
