@@ -48,6 +48,16 @@ const std::pair<std::string, int>& ChosenFont() {
   return chosen;
 }
 
+// The face for bold text: a true bold face when the system has one (drawn far better than a
+// synthesised bold), else the regular face.
+const std::pair<std::string, int>& ChosenBoldFont() {
+  static const std::pair<std::string, int> chosen = [] {
+    auto f = Lookup("sans-serif:lang=zh-cn:weight=bold");
+    return f.first.empty() ? ChosenFont() : f;
+  }();
+  return chosen;
+}
+
 TTF_Font* FontFor(int pixelSize, bool bold) {
   Engine* e = Engine::TryCurrent();
   if (!e) return nullptr;
@@ -90,10 +100,11 @@ TTF_Font* FontLibrary::Font(int pixelSize, bool bold) {
   auto key = std::make_pair(pixelSize, bold);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   TTF_Font* font = nullptr;
-  const auto& [file, index] = ChosenFont();
+  const auto& [file, index] = bold ? ChosenBoldFont() : ChosenFont();
   if (ttfReady_ && !file.empty()) {
     font = TTF_OpenFontIndex(file.c_str(), pixelSize, index);
-    if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    bool trueBold = bold && file != ChosenFont().first;
+    if (font && bold && !trueBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   }
   if (!font && !reportedMissing_) {
     reportedMissing_ = true;
