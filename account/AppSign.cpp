@@ -10,19 +10,6 @@ std::string GetAppSign(const std::map<std::string, std::string>& pairs) {
   return GetAppSign(pairs, Constant::SigningKey());
 }
 
-std::string GetAppSign(const std::map<std::string, std::string>& pairs, std::string_view signingKey) {
-  std::string text;
-  for (const auto& [key, value] : pairs) {
-    text += key;
-    text += '=';
-    text += value;
-    text += '&';
-  }
-  text += "key=";
-  text += signingKey;
-  return GetMD5(text);
-}
-
 std::string GetMD5(std::string_view text) { return engine::net::Md5Hex(text, true); }
 std::string GetMD5Pwd(std::string_view text) { return engine::net::Md5Hex(text, false); }
 

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "account/sign/RequestSignature.h"
+
 namespace Util {
 
 // Upper-case hexadecimal MD5 of the signed text of `pairs`. The key never leaves this function.
 std::string GetAppSign(const std::map<std::string, std::string>& pairs);
-// The same with an explicit signing key.
-std::string GetAppSign(const std::map<std::string, std::string>& pairs, std::string_view signingKey);
+// GetAppSign(pairs, signingKey), with an explicit key, is the pure signature in sign/RequestSignature.h.
 // MD5 of the UTF-8 bytes of `text`: 32 upper-case hexadecimal digits.
 std::string GetMD5(std::string_view text);
 // The same digest in 32 lower-case hexadecimal digits.

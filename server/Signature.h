@@ -10,12 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/sign/RequestSignature.h"
+
 namespace Zenmoor::Server {
 
-std::string Md5UpperHex(std::string_view text);
-
-// The signature of the given pairs (std::map keeps them in key order).
-std::string AppSign(const std::map<std::string, std::string>& pairs, std::string_view signingKey);
+// The signature of the given pairs (std::map keeps them in key order), as the game computes it.
+inline std::string AppSign(const std::map<std::string, std::string>& pairs, std::string_view signingKey) {
+  return Util::GetAppSign(pairs, signingKey);
+}
 
 // The value a signed field contributes: texts as they are, null or absent as "", integers as decimal.
 std::string SignedValue(const nlohmann::json& record, const std::string& key);
