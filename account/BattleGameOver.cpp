@@ -1,13 +1,10 @@
 #include "account/BattleGameOver.h"
 
-#include <exception>
-
 #include "account/AppSign.h"
 #include "account/BaseUser.h"
 #include "account/BattleGameUser.h"
 #include "account/Constant.h"
-#include "account/ServerRequest.h"
-#include "engine/core/Log.h"
+#include "account/GameOverSubmit.h"
 
 using Zenmoor::Game::Battle::GameOver;
 
@@ -70,23 +67,8 @@ GameOver GameOver::FromUser() {
 }
 
 void GameOver::SendGameOver(Callback callback, int type) {
-  try {
-    if (type == 0 && GameUser::User().action <= 0) {
-      if (callback) callback(nullptr);
-      engine::Debug::Log("没有达到最高分，不能提交分数");
-      return;
-    }
-    GameOver record = FromUser();
-    auto request = ServerRequest::Signed(Constant::OstrelGameOver(), engine::json::Write(record));
-    ServerRequest::Send<GameOver>(std::move(request), [callback = std::move(callback)](
-                                                          std::unique_ptr<GameOver> reply, ServerRequest::Outcome,
-                                                          const engine::net::HttpResult& result) {
-      if (result.ok()) engine::Debug::Log("Request Finished! Text received: " + result.response->body);
-      if (callback) callback(reply.get());
-    });
-  } catch (const std::exception& ex) {
-    engine::Debug::LogError(std::string("battle game-over submission failed: ") + ex.what());
-  }
+  account_detail::SubmitGameOver<GameOver, GameUser>(
+      std::move(callback), type, [] { return FromUser(); }, &Constant::OstrelGameOver, "battle");
 }
 
 }  // namespace Zenmoor::Game::Battle

@@ -5,8 +5,6 @@
 #include "account/AppSign.h"
 #include "account/BaseUser.h"
 #include "account/Constant.h"
-#include "account/ServerRequest.h"
-#include "account/UserRecordStore.h"
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
 #include "util/DateTimeJson.h"
@@ -49,7 +47,6 @@ namespace {
 
 constexpr const char* kWindKey = "_V_Wind";
 constexpr const char* kBacktrackKey = "_V_Backtrack";
-using Store = account_detail::UserRecordStore<GameUser>;
 
 }  // namespace
 
@@ -59,20 +56,6 @@ GameUser::GameUser() {
   wind = 3;
   update_time = DateTime::Now().AddDays(-100);
   create_time = DateTime::MinValue();
-}
-
-std::string GameUser::StoreKey() { return std::string(DAPPID) + "User"; }
-GameUser& GameUser::User() { return Store::User(); }
-bool GameUser::HasUser() { return Store::shared() != nullptr; }
-std::unique_ptr<GameUser> GameUser::LoadGameUserCache() { return Store::Load(); }
-void GameUser::SaveGameUserCache(std::unique_ptr<GameUser> user) { Store::Save(std::move(user)); }
-void GameUser::SaveGameUserCache(const GameUser& user) { Store::Save(user); }
-void GameUser::UpdateData() { Store::Save(User()); }
-void GameUser::ForgetUser() { Store::shared().reset(); }
-
-void GameUser::ResetAll() {
-  User().action = 0;
-  UpdateData();
 }
 
 int GameUser::GetLevel() {
@@ -156,25 +139,7 @@ void GameUser::Register(Callback callback, int action) {
                                   {"level", SignValue(user.level)},
                                   {"best_level", SignValue(user.best_level)},
                                   {"pre_best_level", SignValue(user.pre_best_level)}});
-    auto request = ServerRequest::Signed(Constant::Ostrel(), engine::json::Write(user));
-    ServerRequest::Send<GameUser>(
-        std::move(request), [callback = std::move(callback)](std::unique_ptr<GameUser> reply,
-                                                             ServerRequest::Outcome outcome,
-                                                             const engine::net::HttpResult& result) {
-          engine::Debug::Log(" response : " + ServerRequest::Describe(result));
-          if (result.ok()) {
-            engine::Debug::Log(" response.StatusCode  : " + std::to_string(result.response->status));
-            engine::Debug::Log(" Text received : " + result.response->body);
-          }
-          if (outcome != ServerRequest::Outcome::Record) {
-            if (callback) callback(nullptr);
-            return;
-          }
-          // The local fields are read now, so moves made while the request was away are kept.
-          MergeReply(*reply, User());
-          SaveGameUserCache(std::move(reply));
-          if (callback) callback(&User());
-        });
+    SendUser(Constant::Ostrel(), std::move(callback));
   } catch (const std::exception& ex) {
     engine::Debug::LogError(std::string("battle user registration failed: ") + ex.what());
   }

@@ -10,13 +10,16 @@
 #include <string>
 
 #include "account/GameUserPassBase.h"
+#include "account/UserRecordStore.h"
 #include "battle/rules/BattleTypes.h"
 #include "engine/json/Json.h"
 #include "util/DateTime.h"
 
 namespace Zenmoor::Game::Battle {
 
-class GameUser : public GameUserPassBase {
+// User(), HasUser(), StoreKey(), the cache's loading and saving, UpdateData(), ResetAll() and
+// ForgetUser() come from SharedUserRecord.
+class GameUser : public GameUserPassBase, public account_detail::SharedUserRecord<GameUser> {
  public:
   // Identity from the account and device, sound and music on, three wind energy, and an update
   // time 100 days back so that a new record registers at once.
@@ -52,27 +55,6 @@ class GameUser : public GameUserPassBase {
   static inline bool replay = false;
   // Set by the classic mode's wind start: allows the automatic gale and breeding.
   static inline bool winding = false;
-
-  // The shared record: on first use loaded from the stored settings, or created and stored.
-  static GameUser& User();
-  // Whether the shared record has been loaded or created in this run.
-  static bool HasUser();
-
-  // Stored-settings key of the record: DAPPID followed by "User".
-  static std::string StoreKey();
-  // Loads the stored record, or creates one (create_time now) and stores it. A stored text that
-  // cannot be read is kept under StoreKey() + ".unreadable" before the new record replaces it.
-  static std::unique_ptr<GameUser> LoadGameUserCache();
-  // Saves a record: stamps update_time once the record is a minute old, keeps the shared record's
-  // sound switches, makes it the shared record, stores its text and flushes the settings.
-  static void SaveGameUserCache(std::unique_ptr<GameUser> user);
-  static void SaveGameUserCache(const GameUser& user);
-  // Saves the shared record.
-  static void UpdateData();
-  // action = 0, then save.
-  static void ResetAll();
-  // Forgets the shared record in memory (tests; a new data folder): the next User() loads again.
-  static void ForgetUser();
 
   // End-of-battle bookkeeping on User(): counts the battle, records a new best level or score and
   // sets action to 1 when there is one; saves.

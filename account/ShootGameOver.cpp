@@ -1,13 +1,10 @@
 #include "account/ShootGameOver.h"
 
-#include <exception>
-
 #include "account/AppSign.h"
 #include "account/BaseUser.h"
 #include "account/Constant.h"
-#include "account/ServerRequest.h"
+#include "account/GameOverSubmit.h"
 #include "account/ShootGameUser.h"
-#include "engine/core/Log.h"
 
 using Zenmoor::Game::Shoot::GameOver;
 
@@ -52,23 +49,8 @@ GameOver GameOver::FromUser(int type) {
 }
 
 void GameOver::SendGameOver(Callback callback, int type) {
-  try {
-    if (type == 0 && GameUser::User().action <= 0) {
-      if (callback) callback(nullptr);
-      engine::Debug::Log("没有达到最高分，不能提交分数");
-      return;
-    }
-    GameOver record = FromUser(type);
-    auto request = ServerRequest::Signed(Constant::ParvelingGameOver(), engine::json::Write(record));
-    ServerRequest::Send<GameOver>(std::move(request), [callback = std::move(callback)](
-                                                          std::unique_ptr<GameOver> reply, ServerRequest::Outcome,
-                                                          const engine::net::HttpResult& result) {
-      if (result.ok()) engine::Debug::Log("Request Finished! Text received: " + result.response->body);
-      if (callback) callback(reply.get());
-    });
-  } catch (const std::exception& ex) {
-    engine::Debug::LogError(std::string("shooting game-over submission failed: ") + ex.what());
-  }
+  account_detail::SubmitGameOver<GameOver, GameUser>(
+      std::move(callback), type, [type] { return FromUser(type); }, &Constant::ParvelingGameOver, "shooting");
 }
 
 }  // namespace Zenmoor::Game::Shoot

@@ -6,8 +6,6 @@
 #include "account/AppSign.h"
 #include "account/BaseUser.h"
 #include "account/Constant.h"
-#include "account/ServerRequest.h"
-#include "account/UserRecordStore.h"
 #include "engine/core/Log.h"
 #include "util/DateTimeJson.h"
 
@@ -27,10 +25,6 @@ const engine::json::Schema<GameUser>& engine::json::SchemaOf<GameUser>() {
 }
 
 namespace Zenmoor::Game::Shoot {
-namespace {
-using Store = account_detail::UserRecordStore<GameUser>;
-}  // namespace
-
 GameUser::GameUser() {
   sound = 1;
   music = 1;
@@ -41,20 +35,6 @@ GameUser::GameUser() {
 const GameUser& GameUser::gameUser() {
   static const GameUser prototype;
   return prototype;
-}
-
-std::string GameUser::StoreKey() { return std::string(DAPPID) + "User"; }
-GameUser& GameUser::User() { return Store::User(); }
-bool GameUser::HasUser() { return Store::shared() != nullptr; }
-std::unique_ptr<GameUser> GameUser::LoadGameUserCache() { return Store::Load(); }
-void GameUser::SaveGameUserCache(std::unique_ptr<GameUser> user) { Store::Save(std::move(user)); }
-void GameUser::SaveGameUserCache(const GameUser& user) { Store::Save(user); }
-void GameUser::UpdateData() { Store::Save(User()); }
-void GameUser::ForgetUser() { Store::shared().reset(); }
-
-void GameUser::ResetAll() {
-  User().action = 0;
-  UpdateData();
 }
 
 void GameUser::AddCoins(int amount) {
@@ -100,24 +80,7 @@ void GameUser::Register(Callback callback) {
     user.ucode = ucode;
     user.dappid = DAPPID;
     user.sign = Util::GetAppSign({{"ucode", Util::SignValue(user.ucode)}, {"dappid", Util::SignValue(user.dappid)}});
-    auto request = ServerRequest::Signed(Constant::Parveling(), engine::json::Write(user));
-    ServerRequest::Send<GameUser>(
-        std::move(request), [callback = std::move(callback)](std::unique_ptr<GameUser> reply,
-                                                             ServerRequest::Outcome outcome,
-                                                             const engine::net::HttpResult& result) {
-          engine::Debug::Log(" response : " + ServerRequest::Describe(result));
-          if (result.response) {
-            engine::Debug::Log(" response.StatusCode  : " + std::to_string(result.response->status));
-            engine::Debug::Log("   Request Finished! Text received: " + result.response->body);
-          }
-          if (outcome != ServerRequest::Outcome::Record) {
-            if (callback) callback(nullptr);
-            return;
-          }
-          MergeReply(*reply, User());
-          SaveGameUserCache(std::move(reply));
-          if (callback) callback(&User());
-        });
+    SendUser(Constant::Parveling(), std::move(callback));
   } catch (const std::exception& ex) {
     engine::Debug::LogError(std::string("shooting user registration failed: ") + ex.what());
   }

@@ -9,12 +9,15 @@
 #include <string>
 
 #include "account/GameUserBase.h"
+#include "account/UserRecordStore.h"
 #include "engine/json/Json.h"
 #include "util/DateTime.h"
 
 namespace Zenmoor::Game::Shoot {
 
-class GameUser : public GameUserBase {
+// User(), HasUser(), StoreKey(), the cache's loading and saving (as the battle record's),
+// UpdateData(), ResetAll() and ForgetUser() come from SharedUserRecord.
+class GameUser : public GameUserBase, public account_detail::SharedUserRecord<GameUser> {
  public:
   // Identity from the account and device, sound and music on, and an update time 100 days back so
   // that a new record registers at once.
@@ -38,21 +41,6 @@ class GameUser : public GameUserBase {
   // A record made by the constructor when the class is first used; the stored text is read into
   // its type.
   static const GameUser& gameUser();
-
-  // The shared record: on first use loaded from the stored settings, or created and stored.
-  static GameUser& User();
-  static bool HasUser();
-
-  // Stored-settings key of the record: DAPPID followed by "User".
-  static std::string StoreKey();
-  // Loading and saving as the battle record's: see Zenmoor::Game::Battle::GameUser.
-  static std::unique_ptr<GameUser> LoadGameUserCache();
-  static void SaveGameUserCache(std::unique_ptr<GameUser> user);
-  static void SaveGameUserCache(const GameUser& user);
-  static void UpdateData();
-  // action = 0, then save.
-  static void ResetAll();
-  static void ForgetUser();
 
   // Adds to or takes from the purse (no lower bound: the shop checks the price first), then saves
   // User().

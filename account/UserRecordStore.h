@@ -1,11 +1,14 @@
-// Loading and saving of a game's user record in the stored settings, shared by both games:
-// JSON text under the record's key, a new record when none is stored, and the unreadable text kept
-// under "<key>.unreadable" before a new record replaces it.
+// Loading, saving and registration of a game's user record, shared by both games: JSON text in the
+// stored settings under the record's key, a new record when none is stored, and the unreadable text
+// kept under "<key>.unreadable" before a new record replaces it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "account/ServerRequest.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/store/Prefs.h"
@@ -86,6 +89,60 @@ struct UserRecordStore {
     // Without a data folder the settings live in memory and Save has nothing durable to report.
     if (!stored || (!saved && engine::Prefs::IsOpen()))
       engine::Debug::LogError("the record " + T::StoreKey() + " could not be stored durably");
+  }
+};
+
+// The shared-record interface of a game's user record T (CRTP): T names its DAPPID, and its
+// MergeReply(reply, local) keeps the local fields a server reply must not overwrite.
+template <class T>
+class SharedUserRecord {
+ public:
+  // The shared record: on first use loaded from the stored settings, or created and stored.
+  static T& User() { return UserRecordStore<T>::User(); }
+  // Whether the shared record has been loaded or created in this run.
+  static bool HasUser() { return UserRecordStore<T>::shared() != nullptr; }
+
+  // Stored-settings key of the record: DAPPID followed by "User".
+  static std::string StoreKey() { return std::string(T::DAPPID) + "User"; }
+  // Loads the stored record, or creates one (create_time now) and stores it. A stored text that
+  // cannot be read is kept under StoreKey() + ".unreadable" before the new record replaces it.
+  static std::unique_ptr<T> LoadGameUserCache() { return UserRecordStore<T>::Load(); }
+  // Saves a record: stamps update_time once the record is a minute old, keeps the shared record's
+  // sound switches, makes it the shared record, stores its text and flushes the settings.
+  static void SaveGameUserCache(std::unique_ptr<T> user) { UserRecordStore<T>::Save(std::move(user)); }
+  static void SaveGameUserCache(const T& user) { UserRecordStore<T>::Save(user); }
+  // Saves the shared record.
+  static void UpdateData() { UserRecordStore<T>::Save(User()); }
+  // action = 0, then save.
+  static void ResetAll() {
+    User().action = 0;
+    UpdateData();
+  }
+  // Forgets the shared record in memory (tests; a new data folder): the next User() loads again.
+  static void ForgetUser() { UserRecordStore<T>::shared().reset(); }
+
+ protected:
+  // Sends User() (identity and signature already set) to `url`. The reply is merged with the local
+  // fields as they are when it arrives, so moves made while the request was away are kept, and saved
+  // as the shared record; the callback receives User(), or nullptr on any failure, later on the main
+  // thread.
+  static void SendUser(const std::string& url, std::function<void(T*)> callback) {
+    ServerRequest::Send<T>(ServerRequest::Signed(url, engine::json::Write(User())),
+                           [callback = std::move(callback)](std::unique_ptr<T> reply, ServerRequest::Outcome outcome,
+                                                            const engine::net::HttpResult& result) {
+                             engine::Debug::Log(" response : " + ServerRequest::Describe(result));
+                             if (result.response) {
+                               engine::Debug::Log(" response.StatusCode  : " + std::to_string(result.response->status));
+                               engine::Debug::Log(" Text received : " + result.response->body);
+                             }
+                             if (outcome != ServerRequest::Outcome::Record) {
+                               if (callback) callback(nullptr);
+                               return;
+                             }
+                             T::MergeReply(*reply, User());
+                             SaveGameUserCache(std::move(reply));
+                             if (callback) callback(&User());
+                           });
   }
 };
 
