@@ -2,25 +2,8 @@
 
 #include "account/RecordIdentity.h"
 
-namespace {
-
-template <class R>
-void FillIdentity(R& record) {
-  RecordIdentity identity = RecordIdentity::Current();
-  record.acode = identity.acode;
-  record.mobile = identity.mobile;
-  record.ucode = identity.ucode;
-  record.uid = std::to_string(identity.uid);
-  record.device = identity.device;
-  record.ver = identity.ver;
-  record.ch = identity.ch;
-  record.ver_code = identity.ver_code;
-}
-
-}  // namespace
-
-GameOverBase::GameOverBase() { FillIdentity(*this); }
-GameOverPassBase::GameOverPassBase() { FillIdentity(*this); }
+GameOverBase::GameOverBase() { RecordIdentity::Current().ApplyTo(*this); }
+GameOverPassBase::GameOverPassBase() { RecordIdentity::Current().ApplyTo(*this); }
 
 template <>
 const engine::json::Schema<GameOverBase>& engine::json::SchemaOf<GameOverBase>() {

@@ -3,17 +3,7 @@
 #include "account/RecordIdentity.h"
 #include "account/ShootGameUser.h"
 
-GameUserBase::GameUserBase() {
-  RecordIdentity identity = RecordIdentity::Current();
-  acode = identity.acode;
-  mobile = identity.mobile;
-  ucode = identity.ucode;
-  uid = std::to_string(identity.uid);
-  device = identity.device;
-  ver = identity.ver;
-  ch = identity.ch;
-  ver_code = identity.ver_code;
-}
+GameUserBase::GameUserBase() { RecordIdentity::Current().ApplyTo(*this); }
 
 template <>
 const engine::json::Schema<GameUserBase>& engine::json::SchemaOf<GameUserBase>() {

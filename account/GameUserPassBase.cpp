@@ -3,17 +3,7 @@
 #include "account/BattleGameUser.h"
 #include "account/RecordIdentity.h"
 
-GameUserPassBase::GameUserPassBase() {
-  RecordIdentity identity = RecordIdentity::Current();
-  acode = identity.acode;
-  mobile = identity.mobile;
-  ucode = identity.ucode;
-  uid = std::to_string(identity.uid);
-  device = identity.device;
-  ver = identity.ver;
-  ch = identity.ch;
-  ver_code = identity.ver_code;
-}
+GameUserPassBase::GameUserPassBase() { RecordIdentity::Current().ApplyTo(*this); }
 
 template <>
 const engine::json::Schema<GameUserPassBase>& engine::json::SchemaOf<GameUserPassBase>() {

@@ -2,16 +2,7 @@
 
 #include "account/RecordIdentity.h"
 
-ModelBase::ModelBase() {
-  RecordIdentity identity = RecordIdentity::Current();
-  acode = identity.acode;
-  mobile = identity.mobile;
-  ucode = identity.ucode;
-  uid = identity.uid;
-  ver = identity.ver;
-  ch = identity.ch;
-  ver_code = identity.ver_code;
-}
+ModelBase::ModelBase() { RecordIdentity::Current().ApplyTo(*this); }
 
 template <>
 const engine::json::Schema<ModelBase>& engine::json::SchemaOf<ModelBase>() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 struct RecordIdentity {
   std::string acode;
@@ -17,4 +18,21 @@ struct RecordIdentity {
 
   // The current values (account, device, build).
   static RecordIdentity Current();
+
+  // Writes the values into a record's fields of the same names: uid as the record keeps it (a
+  // number, or its decimal text), device only where the record has that field.
+  template <class R>
+  void ApplyTo(R& record) const {
+    record.acode = acode;
+    record.mobile = mobile;
+    record.ucode = ucode;
+    if constexpr (std::is_integral_v<decltype(record.uid)>)
+      record.uid = uid;
+    else
+      record.uid = std::to_string(uid);
+    if constexpr (requires { record.device; }) record.device = device;
+    record.ver = ver;
+    record.ch = ch;
+    record.ver_code = ver_code;
+  }
 };
