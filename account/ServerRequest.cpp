@@ -30,6 +30,17 @@ std::string Origin(const std::string& url) {
   return scheme + "://" + authority;
 }
 
+// The part every exchange shares: the JSON body, its content type and the time-out.
+engine::net::HttpRequest JsonRequest(const char* method, const std::string& url, std::string body) {
+  engine::net::HttpRequest request;
+  request.method = method;
+  request.url = url;
+  request.body = std::move(body);
+  request.timeoutSeconds = TimeoutSeconds();
+  request.headers.emplace_back("Content-Type", kContentType);
+  return request;
+}
+
 }  // namespace
 
 void DeclareConfig() {
@@ -57,12 +68,7 @@ bool IsConfiguredHost(const std::string& url) {
 }
 
 engine::net::HttpRequest Signed(const std::string& url, std::string body) {
-  engine::net::HttpRequest request;
-  request.method = "POST";
-  request.url = url;
-  request.body = std::move(body);
-  request.timeoutSeconds = TimeoutSeconds();
-  request.headers.emplace_back("Content-Type", kContentType);
+  engine::net::HttpRequest request = JsonRequest("POST", url, std::move(body));
   if (IsConfiguredHost(url))
     request.headers.emplace_back("Authorization", Zenmoor::Data::BaseUser::GetAccessToken());
   else
@@ -71,13 +77,7 @@ engine::net::HttpRequest Signed(const std::string& url, std::string body) {
 }
 
 engine::net::HttpRequest GetWithBody(const std::string& url, std::string body) {
-  engine::net::HttpRequest request;
-  request.method = "GET";
-  request.url = url;
-  request.body = std::move(body);
-  request.timeoutSeconds = TimeoutSeconds();
-  request.headers.emplace_back("Content-Type", kContentType);
-  return request;
+  return JsonRequest("GET", url, std::move(body));
 }
 
 std::string Describe(const engine::net::HttpResult& result) {
