@@ -23,7 +23,7 @@ bool AdviseUser::Submit(AdviseUser record, Callback callback) {
     record.dappid = "message";
     const std::string url = Constant::Message();
     engine::Debug::Log(" url : " + url);
-    record.sign = Util::GetAppSign({{"ucode", Util::SignValue(record.ucode)}, {"dappid", Util::SignValue(record.dappid)}});
+    record.sign = Util::GetIdentitySign(record);
     ServerRequest::Send<AdviseUser>(
         ServerRequest::Signed(url, engine::json::Write(record)),
         [callback = std::move(callback)](std::unique_ptr<AdviseUser> reply, ServerRequest::Outcome,

@@ -23,6 +23,13 @@ std::string GetMD5Pwd(std::string_view text);
 inline std::string SignValue(const std::optional<std::string>& text) { return text.value_or(""); }
 inline std::string SignValue(long long number) { return std::to_string(number); }
 
+// The signature of a record that signs its ucode and dappid only (the shooter's user record, the
+// feedback record).
+template <class R>
+std::string GetIdentitySign(const R& record) {
+  return GetAppSign({{"ucode", SignValue(record.ucode)}, {"dappid", SignValue(record.dappid)}});
+}
+
 }  // namespace Util
 
 namespace Constant {

@@ -1,6 +1,5 @@
 #include "account/BattleGameOver.h"
 
-#include "account/AppSign.h"
 #include "account/BaseUser.h"
 #include "account/BattleGameUser.h"
 #include "account/Constant.h"
@@ -53,16 +52,7 @@ GameOver GameOver::FromUser() {
   record.uid = std::to_string(BaseUser::GetUID());
   record.mobile = BaseUser::GetMobile();
   record.dappid = "Ostrel";
-  using Util::SignValue;
-  record.sign = Util::GetAppSign({{"ucode", SignValue(record.ucode)},
-                                  {"mobile", SignValue(record.mobile)},
-                                  {"dappid", SignValue(record.dappid)},
-                                  {"score", SignValue(record.score)},
-                                  {"best_score", SignValue(record.best_score)},
-                                  {"pre_best_score", SignValue(record.pre_best_score)},
-                                  {"level", SignValue(record.level)},
-                                  {"best_level", SignValue(record.best_level)},
-                                  {"pre_best_level", SignValue(record.pre_best_level)}});
+  record.sign = SignBattleRecord(record);
   return record;
 }
 

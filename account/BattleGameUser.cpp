@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "account/AppSign.h"
 #include "account/BaseUser.h"
 #include "account/Constant.h"
 #include "engine/core/Log.h"
@@ -129,16 +128,7 @@ void GameUser::Register(Callback callback, int action) {
     user.uid = std::to_string(BaseUser::GetUID());
     user.dappid = DAPPID;
     user.action = action;
-    using Util::SignValue;
-    user.sign = Util::GetAppSign({{"ucode", SignValue(user.ucode)},
-                                  {"mobile", SignValue(user.mobile)},
-                                  {"dappid", SignValue(user.dappid)},
-                                  {"score", SignValue(user.score)},
-                                  {"best_score", SignValue(user.best_score)},
-                                  {"pre_best_score", SignValue(user.pre_best_score)},
-                                  {"level", SignValue(user.level)},
-                                  {"best_level", SignValue(user.best_level)},
-                                  {"pre_best_level", SignValue(user.pre_best_level)}});
+    user.sign = SignBattleRecord(user);
     SendUser(Constant::Ostrel(), std::move(callback));
   } catch (const std::exception& ex) {
     engine::Debug::LogError(std::string("battle user registration failed: ") + ex.what());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "account/AppSign.h"
 #include "account/GameUserPassBase.h"
 #include "account/UserRecordStore.h"
 #include "battle/rules/BattleTypes.h"
@@ -82,6 +83,22 @@ class GameUser : public GameUserPassBase, public account_detail::SharedUserRecor
 
   void reset() {}
 };
+
+// The signature of a battle record, the user record or its game-over record: the identity with the
+// score and level progress.
+template <class R>
+std::string SignBattleRecord(const R& record) {
+  using Util::SignValue;
+  return Util::GetAppSign({{"ucode", SignValue(record.ucode)},
+                           {"mobile", SignValue(record.mobile)},
+                           {"dappid", SignValue(record.dappid)},
+                           {"score", SignValue(record.score)},
+                           {"best_score", SignValue(record.best_score)},
+                           {"pre_best_score", SignValue(record.pre_best_score)},
+                           {"level", SignValue(record.level)},
+                           {"best_level", SignValue(record.best_level)},
+                           {"pre_best_level", SignValue(record.pre_best_level)}});
+}
 
 }  // namespace Zenmoor::Game::Battle
 

@@ -79,7 +79,7 @@ void GameUser::Register(Callback callback) {
     user.mobile = BaseUser::GetMobile();
     user.ucode = ucode;
     user.dappid = DAPPID;
-    user.sign = Util::GetAppSign({{"ucode", Util::SignValue(user.ucode)}, {"dappid", Util::SignValue(user.dappid)}});
+    user.sign = Util::GetIdentitySign(user);
     SendUser(Constant::Parveling(), std::move(callback));
   } catch (const std::exception& ex) {
     engine::Debug::LogError(std::string("shooting user registration failed: ") + ex.what());
