@@ -4,10 +4,10 @@
 #include "account/BaseUser.h"
 #include "account/Constant.h"
 #include "account/ServerRequest.h"
+#include "app/CanvasOverlay.h"
 #include "app/Show.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
@@ -62,20 +62,7 @@ bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == 
 
 engine::Ref<AdviseController> AdviseController::instance_;
 
-AdviseController* AdviseController::Get() {
-  if (instance_) return instance_.get();
-  engine::GameObject* canvas = engine::GameObject::Find("Canvas");
-  if (!canvas) return nullptr;
-  const auto* original = engine::Resources::Load(kTemplate);
-  if (!original) return nullptr;
-  engine::GameObject* dialog = engine::Instantiate(original);
-  if (!dialog) return nullptr;
-  auto* controller = dialog->GetComponent<AdviseController>();
-  if (!controller) controller = dialog->AddComponent<AdviseController>();
-  dialog->transform()->SetParent(canvas->transform(), false);
-  instance_ = controller;
-  return controller;
-}
+AdviseController* AdviseController::Get() { return Zenmoor::Base::OpenDialog(instance_, kTemplate); }
 
 void AdviseController::Awake() {
   if (!instance_) instance_ = this;

@@ -1,10 +1,10 @@
 #include "account/UpdateController.h"
 
 #include "account/BattleGameUser.h"
+#include "app/CanvasOverlay.h"
 #include "app/Loading.h"
 #include "app/Show.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -53,20 +53,7 @@ size_t UpdateController::CharCount(std::string_view text) {
   return count;
 }
 
-UpdateController* UpdateController::Get() {
-  if (instance_) return instance_.get();
-  engine::GameObject* canvas = engine::GameObject::Find("Canvas");
-  if (!canvas) return nullptr;
-  const auto* original = engine::Resources::Load(kTemplate);
-  if (!original) return nullptr;
-  engine::GameObject* dialog = engine::Instantiate(original);
-  if (!dialog) return nullptr;
-  auto* controller = dialog->GetComponent<UpdateController>();
-  if (!controller) controller = dialog->AddComponent<UpdateController>();
-  dialog->transform()->SetParent(canvas->transform(), false);
-  instance_ = controller;
-  return controller;
-}
+UpdateController* UpdateController::Get() { return Zenmoor::Base::OpenDialog(instance_, kTemplate); }
 
 void UpdateController::Awake() {
   if (!instance_) instance_ = this;

@@ -1,11 +1,10 @@
 #include "app/AsyncLoadGame.h"
 
 #include "app/AsyncLoadScene.h"
+#include "app/CanvasOverlay.h"
 #include "app/Sences.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 
 namespace Zenmoor::Game::Base {
@@ -17,18 +16,7 @@ AsyncLoadGame* AsyncLoadGame::Show(std::string_view _dappid) {
   dappid = std::string(_dappid);
   engine::Debug::Log(" _dappid = " + dappid);
   if (dappid.empty()) return nullptr;
-  AsyncLoadGame* overlay = _instance.get();
-  if (!overlay || overlay->destroyPending()) {
-    overlay = nullptr;
-    if (engine::GameObject* canvas = engine::GameObject::Find("Canvas")) {
-      if (engine::GameObject* obj = engine::Instantiate(engine::Resources::Load(kTemplate))) {
-        obj->transform()->SetParent(canvas->transform(), false);
-        obj->transform()->setLocalScale({1, 1, 1});
-        overlay = obj->GetComponentInChildren<AsyncLoadGame>(true);
-        if (overlay) _instance = overlay;
-      }
-    }
-  }
+  AsyncLoadGame* overlay = Zenmoor::Base::OpenOverlay(_instance, kTemplate);
   if (overlay) overlay->SetBar(0);
   return overlay;
 }

@@ -1,27 +1,15 @@
 #include "app/AsyncLoadMessage.h"
 
 #include "app/AsyncLoadScene.h"
+#include "app/CanvasOverlay.h"
 #include "app/Sences.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 
 namespace Zenmoor::Game::Base {
 
 engine::Ref<AsyncLoadMessage> AsyncLoadMessage::_instance;
 
-AsyncLoadMessage* AsyncLoadMessage::Show() {
-  if (auto* live = _instance.get(); live && !live->destroyPending()) return live;
-  engine::GameObject* canvas = engine::GameObject::Find("Canvas");
-  if (!canvas) return nullptr;
-  engine::GameObject* obj = engine::Instantiate(engine::Resources::Load(kTemplate));
-  if (!obj) return nullptr;
-  obj->transform()->SetParent(canvas->transform(), false);
-  obj->transform()->setLocalScale({1, 1, 1});
-  auto* overlay = obj->GetComponentInChildren<AsyncLoadMessage>(true);
-  if (overlay) _instance = overlay;
-  return overlay;
-}
+AsyncLoadMessage* AsyncLoadMessage::Show() { return Zenmoor::Base::OpenOverlay(_instance, kTemplate); }
 
 void AsyncLoadMessage::Awake() { _instance = this; }
 

@@ -1,8 +1,8 @@
 #include "battle/GuideController.h"
 
+#include "app/CanvasOverlay.h"
 #include "battle/UIController.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Resources.h"
 #include "engine/store/Prefs.h"
 
 namespace Zenmoor::Game::Battle {
@@ -16,18 +16,7 @@ void GuideController::SetPlay(int value) {
   engine::Prefs::Save();
 }
 
-GuideController* GuideController::Instance() {
-  if (auto* live = _instance.get(); live && !live->destroyPending()) return live;
-  engine::GameObject* canvas = engine::GameObject::Find("Canvas");
-  if (!canvas) return nullptr;
-  engine::GameObject* obj = engine::Instantiate(engine::Resources::Load(kTemplate));
-  if (!obj) return nullptr;
-  obj->transform()->SetParent(canvas->transform(), false);
-  obj->transform()->setLocalScale({1, 1, 1});
-  auto* guide = obj->GetComponentInChildren<GuideController>(true);
-  if (guide) _instance = guide;
-  return guide;
-}
+GuideController* GuideController::Instance() { return Zenmoor::Base::OpenOverlay(_instance, kTemplate); }
 
 void GuideController::Awake() { _instance = this; }
 
