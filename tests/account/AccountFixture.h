@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,6 +19,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/store/CredentialStore.h"
 #include "engine/store/Prefs.h"
+#include "tests/engine/net/support/RunUntilIdle.h"
 #include "tests/engine/net/support/TestHttpsServer.h"
 
 namespace accounttest {
@@ -92,14 +92,7 @@ class AccountTest : public ::testing::Test {
     return it == replies_.end() ? testsupport::CannedReply{404, "{}"} : it->second;
   }
 
-  void RunUntilIdle() {
-    auto& client = engine::net::HttpClient::Get();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (client.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
-      client.Wait(10);
-      engine.Step(1 / 60.f);
-    }
-  }
+  void RunUntilIdle() { testsupport::RunUntilIdle(engine); }
 
  private:
   std::mutex mutex_;

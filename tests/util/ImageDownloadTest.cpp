@@ -4,12 +4,11 @@
 
 #include <openssl/evp.h>
 
-#include <chrono>
-
 #include "engine/core/Config.h"
 #include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/ImageCodec.h"
+#include "tests/engine/net/support/RunUntilIdle.h"
 #include "tests/engine/net/support/TestHttpsServer.h"
 
 namespace {
@@ -32,14 +31,7 @@ class ImageDownloadTest : public ::testing::Test {
   void SetUp() override { engine::Config::Set("net.ca_file", server.caFile()); }
   void TearDown() override { engine::Config::Reset(); }
 
-  void RunUntilIdle() {
-    auto& client = engine::net::HttpClient::Get();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (client.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
-      client.Wait(10);
-      engine.Step(1 / 60.f);
-    }
-  }
+  void RunUntilIdle() { testsupport::RunUntilIdle(engine); }
 };
 
 TEST_F(ImageDownloadTest, PictureBecomesATextureOfItsOwnSize) {
