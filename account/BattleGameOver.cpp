@@ -4,6 +4,7 @@
 #include "account/BattleGameUser.h"
 #include "account/Constant.h"
 #include "account/GameOverSubmit.h"
+#include "account/UserRecordStore.h"
 
 using Zenmoor::Game::Battle::GameOver;
 
@@ -29,8 +30,7 @@ namespace Zenmoor::Game::Battle {
 
 GameOver GameOver::FromUser() {
   using Data::BaseUser;
-  std::string ucode = BaseUser::GetUCode();
-  if (ucode.empty()) ucode = BaseUser::GetActivation();
+  const std::string ucode = account_detail::UcodeOrActivation();
   const GameUser& user = GameUser::User();
   GameOver record;
   record.action = user.action;

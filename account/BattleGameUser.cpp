@@ -1,10 +1,7 @@
 #include "account/BattleGameUser.h"
 
-#include <exception>
-
 #include "account/BaseUser.h"
 #include "account/Constant.h"
-#include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
 #include "util/DateTimeJson.h"
 
@@ -117,22 +114,14 @@ void GameUser::MergeReply(GameUser& reply, const GameUser& local) {
 }
 
 void GameUser::Register(Callback callback, int action) {
-  using Data::BaseUser;
-  try {
-    std::string ucode = BaseUser::GetUCode();
-    if (ucode.empty()) ucode = BaseUser::GetActivation();
-    GameUser& user = User();
-    user.acode = BaseUser::GetActivation();
-    user.mobile = BaseUser::GetMobile();
-    user.ucode = ucode;
-    user.uid = std::to_string(BaseUser::GetUID());
-    user.dappid = DAPPID;
-    user.action = action;
-    user.sign = SignBattleRecord(user);
-    SendUser(Constant::Ostrel(), std::move(callback));
-  } catch (const std::exception& ex) {
-    engine::Debug::LogError(std::string("battle user registration failed: ") + ex.what());
-  }
+  RegisterUser(
+      &Constant::Ostrel, std::move(callback),
+      [action](GameUser& user) {
+        user.uid = std::to_string(Data::BaseUser::GetUID());
+        user.action = action;
+        user.sign = SignBattleRecord(user);
+      },
+      "battle");
 }
 
 }  // namespace Zenmoor::Game::Battle

@@ -1,12 +1,9 @@
 #include "account/ShootGameUser.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "account/AppSign.h"
-#include "account/BaseUser.h"
 #include "account/Constant.h"
-#include "engine/core/Log.h"
 #include "util/DateTimeJson.h"
 
 using Zenmoor::Game::Shoot::GameUser;
@@ -70,20 +67,9 @@ void GameUser::MergeReply(GameUser& reply, const GameUser& local) {
 }
 
 void GameUser::Register(Callback callback) {
-  using Data::BaseUser;
-  try {
-    std::string ucode = BaseUser::GetUCode();
-    if (ucode.empty()) ucode = BaseUser::GetActivation();
-    GameUser& user = User();
-    user.acode = BaseUser::GetActivation();
-    user.mobile = BaseUser::GetMobile();
-    user.ucode = ucode;
-    user.dappid = DAPPID;
-    user.sign = Util::GetIdentitySign(user);
-    SendUser(Constant::Parveling(), std::move(callback));
-  } catch (const std::exception& ex) {
-    engine::Debug::LogError(std::string("shooting user registration failed: ") + ex.what());
-  }
+  // uid stays as the record has it.
+  RegisterUser(&Constant::Parveling, std::move(callback), [](GameUser& user) { user.sign = Util::GetIdentitySign(user); },
+               "shooting");
 }
 
 }  // namespace Zenmoor::Game::Shoot

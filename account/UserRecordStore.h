@@ -3,11 +3,13 @@
 // kept under "<key>.unreadable" before a new record replaces it.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "account/BaseUser.h"
 #include "account/ServerRequest.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
@@ -16,6 +18,12 @@
 #include "util/TimeHelper.h"
 
 namespace account_detail {
+
+// The account's user code, or the device's activation code for a player without an account.
+inline std::string UcodeOrActivation() {
+  std::string ucode = Zenmoor::Data::BaseUser::GetUCode();
+  return ucode.empty() ? Zenmoor::Data::BaseUser::GetActivation() : ucode;
+}
 
 template <class T>
 struct UserRecordStore {
@@ -122,27 +130,43 @@ class SharedUserRecord {
   static void ForgetUser() { UserRecordStore<T>::shared().reset(); }
 
  protected:
-  // Sends User() (identity and signature already set) to `url`. The reply is merged with the local
-  // fields as they are when it arrives, so moves made while the request was away are kept, and saved
-  // as the shared record; the callback receives User(), or nullptr on any failure, later on the main
-  // thread.
-  static void SendUser(const std::string& url, std::function<void(T*)> callback) {
-    ServerRequest::Send<T>(ServerRequest::Signed(url, engine::json::Write(User())),
-                           [callback = std::move(callback)](std::unique_ptr<T> reply, ServerRequest::Outcome outcome,
-                                                            const engine::net::HttpResult& result) {
-                             engine::Debug::Log(" response : " + ServerRequest::Describe(result));
-                             if (result.response) {
-                               engine::Debug::Log(" response.StatusCode  : " + std::to_string(result.response->status));
-                               engine::Debug::Log(" Text received : " + result.response->body);
-                             }
-                             if (outcome != ServerRequest::Outcome::Record) {
-                               if (callback) callback(nullptr);
-                               return;
-                             }
-                             T::MergeReply(*reply, User());
-                             SaveGameUserCache(std::move(reply));
-                             if (callback) callback(&User());
-                           });
+  // Registers User() with the server at `url()`: sets its account identity (ucode as
+  // UcodeOrActivation(), acode, mobile, dappid), lets `prepare` set the game's own fields and the
+  // signature, and sends it. The reply is merged with the local fields as they are when it arrives,
+  // so moves made while the request was away are kept, and saved as the shared record; the callback
+  // receives User(), or nullptr on any failure, later on the main thread. `game` names the game in
+  // the error log.
+  template <class Prepare>
+  static void RegisterUser(std::string (*url)(), std::function<void(T*)> callback, Prepare prepare, const char* game) {
+    using Zenmoor::Data::BaseUser;
+    try {
+      std::string ucode = UcodeOrActivation();
+      T& user = User();
+      user.acode = BaseUser::GetActivation();
+      user.mobile = BaseUser::GetMobile();
+      user.ucode = ucode;
+      user.dappid = T::DAPPID;
+      prepare(user);
+      ServerRequest::Send<T>(ServerRequest::Signed(url(), engine::json::Write(user)),
+                             [callback = std::move(callback)](std::unique_ptr<T> reply, ServerRequest::Outcome outcome,
+                                                              const engine::net::HttpResult& result) {
+                               engine::Debug::Log(" response : " + ServerRequest::Describe(result));
+                               if (result.response) {
+                                 engine::Debug::Log(" response.StatusCode  : " +
+                                                    std::to_string(result.response->status));
+                                 engine::Debug::Log(" Text received : " + result.response->body);
+                               }
+                               if (outcome != ServerRequest::Outcome::Record) {
+                                 if (callback) callback(nullptr);
+                                 return;
+                               }
+                               T::MergeReply(*reply, User());
+                               SaveGameUserCache(std::move(reply));
+                               if (callback) callback(&User());
+                             });
+    } catch (const std::exception& ex) {
+      engine::Debug::LogError(std::string(game) + " user registration failed: " + ex.what());
+    }
   }
 };
 
