@@ -1,12 +1,14 @@
-// The app controller's object and the quit dialog: a dimmed screen with a rounded panel, its
-// question and the continue, quit and close buttons.
+// The app controller's object and the quit dialog: a dimmed screen with the screen kit's dialog
+// card, its question and the continue, quit and close buttons.
 #include <string>
 
 #include "app/AppController.h"
 #include "app/AppQuitController.h"
 #include "content/app/ShellKit.h"
+#include "content/scenes/ScreenKit.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/PixelCanvas.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -18,21 +20,17 @@ namespace {
 
 using engine::Color;
 using engine::Vector2;
+// The screen kit's builders; this folder's own Node, FullNode and Label stay for the toast.
+using content::scenes::PillButton;
+using content::scenes::RoundButton;
+using content::scenes::RoundedPanel;
+namespace Palette = content::scenes::Palette;
+namespace ui = engine::ui;
 
-const Color kPanel = Color::FromBytes(0xff, 0xf8, 0xec);
-const Color kInk = Color::FromBytes(0x3a, 0x2e, 0x4f);
-const Color kPrimary = Color::FromBytes(0xff, 0x9f, 0x1c);
-const Color kAccent = Color::FromBytes(0x2e, 0xc4, 0xb6);
-const Color kSoft = Color::FromBytes(0x7a, 0x6e, 0x8c);
-
-engine::ui::Button* DialogButton(const char* name, engine::Transform* parent, Vector2 anchor, Vector2 size, Color fill,
-                                 const char* caption) {
-  auto* box = RoundedBox(name, parent, anchor, size, fill, size.y / 2);
-  box->raycastTarget = true;
-  auto* button = box->gameObject()->AddComponent<engine::ui::Button>();
-  auto* label = Label("Text", box->transform(), caption, {0, 0}, size, 44, Color::white());
-  label->fontStyle = engine::ui::FontStyle::Bold;
-  return button;
+void GlyphCross(engine::PixelCanvas& c) {
+  const float s = static_cast<float>(c.width());
+  c.DrawLine({s * 0.32f, s * 0.32f}, {s * 0.68f, s * 0.68f}, s * 0.1f, Palette::White);
+  c.DrawLine({s * 0.68f, s * 0.32f}, {s * 0.32f, s * 0.68f}, s * 0.1f, Palette::White);
 }
 
 engine::GameObject* BuildApp() {
@@ -44,28 +42,31 @@ engine::GameObject* BuildApp() {
 }
 
 engine::GameObject* BuildAppQuit() {
-  auto* root = FullNode("AppQuit", nullptr);
-  auto* dim = root->gameObject()->AddComponent<engine::ui::Image>();
-  dim->setColor(Color(0.05f, 0.06f, 0.12f, 0.62f));  // also keeps presses off the screen below
+  auto* root = scenes::FullNode("AppQuit", nullptr);
+  auto* dim = root->gameObject()->AddComponent<ui::Image>();
+  dim->setColor(Palette::Shade);  // also keeps presses off the screen below
   auto* dialog = root->gameObject()->AddComponent<Zenmoor::Base::AppQuitController>();
+  engine::Ref<Zenmoor::Base::AppQuitController> self(dialog);
 
-  auto* panel = RoundedBox("Panel", root->transform(), {0.5f, 0.5f}, {860, 560}, kPanel, 48);
+  // The same card as the other dialogs: a rimmed panel, a title banner across its top edge, a close
+  // cross in its corner.
+  const Vector2 size{880, 640};
+  auto* panel = RoundedPanel("Panel", root->transform(), {0, 0}, size, Palette::Panel, 60, Palette::PanelEdge, 8);
   auto* t = panel->transform();
-  Label("Title", t, "退出游戏", {0, 190}, {700, 80}, 56, kInk)->fontStyle = engine::ui::FontStyle::Bold;
-  Label("Message", t, "确定要退出游戏吗？", {0, 60}, {760, 90}, 42, kSoft);
-
-  auto* keep = DialogButton("ContinueButton", t, {0.28f, 0.2f}, {340, 120}, kAccent, "继续游戏");
-  keep->onClick.AddListener([dialog = engine::Ref<Zenmoor::Base::AppQuitController>(dialog)] {
-    if (dialog) dialog->onClickContinuePlay();
-  });
-  auto* quit = DialogButton("QuitButton", t, {0.72f, 0.2f}, {340, 120}, kPrimary, "退出");
-  quit->onClick.AddListener([dialog = engine::Ref<Zenmoor::Base::AppQuitController>(dialog)] {
-    if (dialog) dialog->onClickQuit();
-  });
-  auto* close = DialogButton("CloseButton", t, {1, 1}, {96, 96}, kSoft, "×");
-  close->onClick.AddListener([dialog = engine::Ref<Zenmoor::Base::AppQuitController>(dialog)] {
-    if (dialog) dialog->onClickClose();
-  });
+  auto* banner = RoundedPanel("Banner", t, {0, size.y / 2 - 10}, {520, 140}, Palette::Primary, 70, Palette::White, 6);
+  scenes::Label("Title", banner->transform(), "退出游戏", {0, 2}, {480, 120}, 64, Palette::White,
+                ui::TextAnchor::MiddleCenter, true);
+  scenes::Label("Message", t, "确定要退出游戏吗？", {0, 70}, {780, 100}, 48, Palette::Ink);
+  PillButton("ContinueButton", t, "继续游戏", {-195, -160}, {350, 150}, Palette::Accent, Palette::AccentDark, [self] {
+    if (self) self->onClickContinuePlay();
+  }, 52);
+  PillButton("QuitButton", t, "退出", {195, -160}, {350, 150}, Palette::Primary, Palette::PrimaryDark, [self] {
+    if (self) self->onClickQuit();
+  }, 52);
+  RoundButton("CloseButton", t, {size.x / 2 - 60, size.y / 2 - 60}, 100, Palette::Danger, Palette::DangerDark,
+              GlyphCross, [self] {
+                if (self) self->onClickClose();
+              });
   root->gameObject()->SetActive(false);  // shown by the back key
   return root->gameObject();
 }
