@@ -26,17 +26,19 @@ using Zenmoor::Game::Battle::UpdateController;
 constexpr Color kField = Color::FromBytes(0xff, 0xff, 0xff);
 constexpr Color kFieldEdge = Color::FromBytes(0xe6, 0xcf, 0xa8);
 
-// A rounded input box with its text and a grey placeholder.
+// A rounded input box with its text and a grey placeholder, inset like every field of the dialogs.
+// A tall box (a question) starts its text at the top left; a one-line box centres it.
+constexpr float kFieldInset = 30;
 ui::InputField* TextBox(std::string name, engine::Transform* parent, Vector2 pos, Vector2 size,
-                        std::string_view placeholder, int characterLimit) {
+                        std::string_view placeholder, int characterLimit, bool multiLine = false) {
   auto* bg = RoundedPanel(std::move(name), parent, pos, size, kField, 28, kFieldEdge, 4);
   auto* field = bg->gameObject()->AddComponent<ui::InputField>();
   field->characterLimit = characterLimit;
-  auto* hint = Label("Placeholder", bg->transform(), placeholder, {0, 4}, {size.x - 60, size.y - 20}, 44,
-                     Palette::SoftInk, ui::TextAnchor::MiddleLeft);
+  const auto anchor = multiLine ? ui::TextAnchor::UpperLeft : ui::TextAnchor::MiddleLeft;
+  const Vector2 textSize{size.x - 2 * kFieldInset, size.y - (multiLine ? 2 * kFieldInset : 20)};
+  auto* hint = Label("Placeholder", bg->transform(), placeholder, {0, 4}, textSize, 44, Palette::SoftInk, anchor);
   hint->raycastTarget = false;
-  auto* text = Label("Text", bg->transform(), "", {0, 4}, {size.x - 60, size.y - 20}, 44, Palette::Ink,
-                     ui::TextAnchor::MiddleLeft);
+  auto* text = Label("Text", bg->transform(), "", {0, 4}, textSize, 44, Palette::Ink, anchor);
   text->raycastTarget = false;
   field->textComponent = text;
   field->placeholder = hint;
@@ -97,27 +99,34 @@ engine::GameObject* BuildFeedbackDialog() {
   auto* root = FullNode("AdviseController", nullptr);
   auto* dialog = root->gameObject()->AddComponent<AdviseController>();
   engine::Ref<AdviseController> self(dialog);
-  auto* card = DialogCard(root->transform(), {940, 1260}, "意见反馈", [self] {
+  // One column: the category's caption over its drop-down, the question, the contact, the buttons;
+  // every text starts at the fields' inner edge.
+  constexpr float kFieldWidth = 780;
+  constexpr float kTextLeft = -kFieldWidth / 2 + kFieldInset;
+  auto* card = DialogCard(root->transform(), {940, 1060}, "意见反馈", [self] {
     if (self) self->OnClose();
   });
   auto* ct = card->transform();
-  Label("CategoryLabel", ct, "问题类型", {-250, 420}, {360, 70}, 42, Palette::SoftInk, ui::TextAnchor::MiddleLeft);
-  auto* category = RoundedPanel("Category", ct, {0, 330}, {780, 110}, kField, 28, kFieldEdge, 4);
+  constexpr float kCaptionWidth = kFieldWidth - 2 * kFieldInset;
+  Label("CategoryLabel", ct, "问题类型", {kTextLeft + kCaptionWidth / 2, 372}, {kCaptionWidth, 60}, 42,
+        Palette::SoftInk, ui::TextAnchor::MiddleLeft);
+  auto* category = RoundedPanel("Category", ct, {0, 285}, {kFieldWidth, 110}, kField, 28, kFieldEdge, 4);
   auto* dropdown = category->gameObject()->AddComponent<ui::Dropdown>();
-  auto* caption = Label("Label", category->transform(), "", {-20, 2}, {700, 90}, 44, Palette::Ink,
-                        ui::TextAnchor::MiddleLeft);
+  auto* caption = Label("Label", category->transform(), "", {-25, 4}, {kFieldWidth - 2 * kFieldInset - 50, 90}, 44,
+                        Palette::Ink, ui::TextAnchor::MiddleLeft);
   caption->raycastTarget = false;
-  Label("Arrow", category->transform(), "▼", {340, 2}, {60, 90}, 36, Palette::SoftInk)->raycastTarget = false;
+  Label("Arrow", category->transform(), "▼", {kFieldWidth / 2 - 55, 4}, {60, 90}, 36, Palette::SoftInk)
+      ->raycastTarget = false;
   dropdown->captionText = caption;
   dropdown->itemHeight = 100;
   dropdown->AddOptions({"游戏建议", "遇到问题", "账号与记录", "其他"});
   dialog->cat1 = dropdown;
-  dialog->qu = TextBox("Question", ct, {0, 130}, {780, 240}, "请描述你的问题或建议", 200);
-  dialog->contact = TextBox("Contact", ct, {0, -80}, {780, 110}, "联系方式（选填）", 60);
-  PillButton("SubmitButton", ct, "提交", {-200, -300}, {340, 150}, Palette::Accent, Palette::AccentDark, [self] {
+  dialog->qu = TextBox("Question", ct, {0, 75}, {kFieldWidth, 240}, "请描述你的问题或建议", 200, true);
+  dialog->contact = TextBox("Contact", ct, {0, -140}, {kFieldWidth, 110}, "联系方式（选填）", 60);
+  PillButton("SubmitButton", ct, "提交", {-200, -330}, {360, 150}, Palette::Accent, Palette::AccentDark, [self] {
     if (self) self->OnSubmit();
   });
-  PillButton("EmailButton", ct, "发邮件", {200, -300}, {340, 150}, Palette::Primary, Palette::PrimaryDark, [self] {
+  PillButton("EmailButton", ct, "发邮件", {200, -330}, {360, 150}, Palette::Primary, Palette::PrimaryDark, [self] {
     if (self) self->OnEmail();
   });
   return root->gameObject();
