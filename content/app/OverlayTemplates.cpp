@@ -9,6 +9,7 @@
 #include "app/Show.h"
 #include "content/app/AppShell.h"
 #include "content/app/ShellKit.h"
+#include "content/art/PaintCache.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/PixelCanvas.h"
@@ -26,21 +27,25 @@ using engine::Vector2;
 
 // Twelve dots round a circle, fading along the turn.
 std::shared_ptr<engine::Sprite> SpinnerSprite() {
-  engine::PixelCanvas canvas(128, 128);
-  for (int i = 0; i < 12; ++i) {
-    float angle = static_cast<float>(i) * engine::kPi * 2 / 12;
-    Vector2 centre{64 + 46 * std::cos(angle), 64 - 46 * std::sin(angle)};
-    float alpha = 0.2f + 0.8f * static_cast<float>(i) / 11;
-    canvas.FillCircle(centre, 6.5f + 3.0f * static_cast<float>(i) / 11, Color(1, 1, 1, alpha));
-  }
-  return engine::Sprite::FromCanvas(std::move(canvas));
+  return art::PaintCache::Get().Canvas(art::ArtKey("spinner"), [] {
+    engine::PixelCanvas canvas(128, 128);
+    for (int i = 0; i < 12; ++i) {
+      float angle = static_cast<float>(i) * engine::kPi * 2 / 12;
+      Vector2 centre{64 + 46 * std::cos(angle), 64 - 46 * std::sin(angle)};
+      float alpha = 0.2f + 0.8f * static_cast<float>(i) / 11;
+      canvas.FillCircle(centre, 6.5f + 3.0f * static_cast<float>(i) / 11, Color(1, 1, 1, alpha));
+    }
+    return canvas;
+  });
 }
 
 // A dimming picture: a soft vertical gradient of the tint.
 std::shared_ptr<engine::Sprite> DimSprite(Color top, Color bottom) {
-  engine::PixelCanvas canvas(8, 64);
-  canvas.FillRect({0, 0, 8, 64}, engine::Paint::Linear({0, 0}, {0, 64}, top, bottom));
-  return engine::Sprite::FromCanvas(std::move(canvas));
+  return art::PaintCache::Get().Canvas(art::ArtKey("dim").Add(top).Add(bottom), [&] {
+    engine::PixelCanvas canvas(8, 64);
+    canvas.FillRect({0, 0, 8, 64}, engine::Paint::Linear({0, 0}, {0, 64}, top, bottom));
+    return canvas;
+  });
 }
 
 engine::GameObject* BuildLoading() {

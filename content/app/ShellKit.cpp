@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/art/PaintCache.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/PixelCanvas.h"
 #include "engine/render/Sprite.h"
@@ -59,9 +60,11 @@ engine::ui::Image* RoundedBox(std::string name, engine::Transform* parent, Vecto
   Band(t, "Right", {1, 0}, {1, 1}, {-r, r}, {0, -r}, fill);
 
   int px = static_cast<int>(r * 2);
-  engine::PixelCanvas disc(px, px);
-  disc.FillCircle({r, r}, r, engine::Color::white());
-  auto texture = engine::Texture::Create(std::move(disc));
+  const auto& texture = art::PaintCache::Get().Texture(art::ArtKey("disc").Add(px).Add(r), [&] {
+    engine::PixelCanvas disc(px, px);
+    disc.FillCircle({r, r}, r, engine::Color::white());
+    return disc;
+  });
   struct Corner { const char* name; Vector2 anchor; engine::Rect region; };
   const Corner corners[] = {
       {"TopLeft", {0, 1}, {0, 0, r, r}},   {"TopRight", {1, 1}, {r, 0, r, r}},

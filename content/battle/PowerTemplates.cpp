@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/StrongWind.h"
+#include "content/art/PaintCache.h"
 #include "content/battle/BattleArt.h"
 #include "content/scenes/ScreenKit.h"
 #include "engine/core/Engine.h"
@@ -25,7 +26,8 @@ using engine::Vector2;
 
 // A seed: a small virus, scaled down further by the throw.
 GameObject* BuildSeed() {
-  static const auto sprite = engine::Sprite::FromCanvas(PaintVirus(64), {0.5f, 0.5f}, 64);
+  const auto& sprite = art::PaintCache::Get().Sprite(
+      art::ArtKey("seed"), [] { return engine::Sprite::FromCanvas(PaintVirus(64), {0.5f, 0.5f}, 64); });
   auto* root = GameObject::Create("seed");
   auto* r = root->AddComponent<engine::SpriteRenderer>();
   r->sprite = sprite;
@@ -52,7 +54,9 @@ PixelCanvas PaintBanner(int width, int height) {
 GameObject* BuildStrongWind() {
   auto* root = scenes::FullNode("StrongWind", nullptr)->gameObject();
   auto* wind = root->AddComponent<Zenmoor::Game::Battle::StrongWind>();
-  wind->pass = scenes::Picture("pass", root->transform(), PaintBanner(900, 300), {0, 200})->gameObject();
+  wind->pass = scenes::Picture(
+      "pass", root->transform(),
+      art::PaintCache::Get().Canvas(art::ArtKey("gale-banner"), [] { return PaintBanner(900, 300); }), {0, 200})->gameObject();
   return root;
 }
 

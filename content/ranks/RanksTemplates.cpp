@@ -1,5 +1,6 @@
 #include "content/ranks/RanksTemplates.h"
 
+#include "content/art/PaintCache.h"
 #include "content/scenes/ScreenKit.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -62,7 +63,10 @@ engine::GameObject* BuildPanel() {
   list->itemSpacing = 8;
   list->AddTemplate(RanksControl::kRowTemplate, BuildRow);
   control->listView = list;
-  for (int place = 1; place <= 3; ++place) control->dataSource.spriteMedal.push_back(PaintMedal(place));
+  for (int place = 1; place <= 3; ++place) {
+    control->dataSource.spriteMedal.push_back(
+        art::PaintCache::Get().Sprite(art::ArtKey("rank-medal").Add(place), [place] { return PaintMedal(place); }));
+  }
 
   control->emptyText = Label("Empty", ct, "", {0, 0}, {800, 90}, 48, Palette::SoftInk);
   control->emptyText->raycastTarget = false;

@@ -44,8 +44,8 @@ ui::Image* TitleBanner(engine::Transform* parent, Vector2 pos, const std::string
   auto* banner = RoundedPanel("Banner", parent, pos, {860, 230}, Palette::Primary, 115, Palette::White, 8);
   Label("Title", banner->transform(), title, {0, 4}, {820, 200}, 112, Palette::White, ui::TextAnchor::MiddleCenter,
         true);
-  Picture("Cell", parent, PaintCell(220, Palette::Cell), {pos.x - 400, pos.y + 150});
-  Picture("Virus", parent, PaintVirus(220, Palette::Virus), {pos.x + 400, pos.y + 150});
+  Picture("Cell", parent, CellSprite(220, Palette::Cell), {pos.x - 400, pos.y + 150});
+  Picture("Virus", parent, VirusSprite(220, Palette::Virus), {pos.x + 400, pos.y + 150});
   return banner;
 }
 
@@ -124,8 +124,8 @@ void BuildGuideScene() {
   auto* card = RoundedPanel("Card", t, {0, 80}, {944, 1300}, Palette::Panel, 56, Palette::PanelEdge, 8);
   Label("Title", card->transform(), "玩法说明", {0, 540}, {860, 110}, 72, Palette::Ink, ui::TextAnchor::MiddleCenter,
         true);
-  Picture("Cell", card->transform(), PaintCell(180, Palette::Cell), {-220, 340});
-  Picture("Virus", card->transform(), PaintVirus(180, Palette::Virus), {220, 340});
+  Picture("Cell", card->transform(), CellSprite(180, Palette::Cell), {-220, 340});
+  Picture("Virus", card->transform(), VirusSprite(180, Palette::Virus), {220, 340});
   auto* rules = Label("Rules", card->transform(),
                       "点选你的细胞，再点一个空格：\n相邻的空格复制一个新细胞，\n隔一格的空格整体跳过去。\n"
                       "落子后，周围的病毒都变成你的细胞。\n无路可走时对局结束，细胞多者获胜。",

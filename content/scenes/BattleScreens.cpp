@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "battle/PauseController.h"
 #include "battle/UIController.h"
 #include "battle/UIControllerLinks.h"
+#include "content/art/PaintCache.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/ScreenKit.h"
 #include "engine/core/Engine.h"
@@ -31,6 +33,8 @@ using Zenmoor::Game::Battle::GuideController;
 using Zenmoor::Game::Battle::PauseController;
 using Zenmoor::Game::Battle::UIController;
 namespace ui = engine::ui;
+using art::ArtKey;
+using art::PaintCache;
 
 using Handler = void (UIController::*)();
 
@@ -105,16 +109,30 @@ void GlyphSpeaker(PixelCanvas& c) {
   c.StrokeCircle({s * 0.56f, s * 0.5f}, s * 0.14f, s * 0.04f, Color(1, 1, 1, 0.9f));
 }
 
+// A cup with handles on a stem and a foot, centred on the button's face.
 void GlyphTrophy(PixelCanvas& c) {
-  float s = static_cast<float>(c.width());
-  c.FillRoundedRect({s * 0.33f, s * 0.27f, s * 0.34f, s * 0.24f}, s * 0.1f, Palette::White);
-  c.FillRect({s * 0.46f, s * 0.5f, s * 0.08f, s * 0.14f}, Palette::White);
-  c.FillRoundedRect({s * 0.35f, s * 0.63f, s * 0.3f, s * 0.08f}, s * 0.03f, Palette::White);
+  const int d = c.width();
+  const float s = static_cast<float>(d);
+  PixelCanvas ink(d, d);
+  ink.StrokeCircle({s * 0.33f, s * 0.36f}, s * 0.075f, s * 0.045f, Palette::White);
+  ink.StrokeCircle({s * 0.67f, s * 0.36f}, s * 0.075f, s * 0.045f, Palette::White);
+  ink.FillRoundedRect({s * 0.33f, s * 0.26f, s * 0.34f, s * 0.24f}, s * 0.1f, Palette::White);
+  ink.FillRect({s * 0.33f, s * 0.26f, s * 0.34f, s * 0.08f}, Palette::White);  // a flat rim
+  ink.FillRect({s * 0.46f, s * 0.49f, s * 0.08f, s * 0.13f}, Palette::White);
+  ink.FillRoundedRect({s * 0.36f, s * 0.61f, s * 0.28f, s * 0.08f}, s * 0.03f, Palette::White);
+  BlitInkCentred(c, ink, RoundFaceCentre(d));
 }
 
+// The question mark is a font glyph: its pixels are placed by their own box, not the font's line
+// box, which has room for descenders and would leave the mark low.
 void GlyphQuestion(PixelCanvas& c) {
-  float s = static_cast<float>(c.width());
-  c.DrawText("?", static_cast<int>(s * 0.5f), {s * 0.36f, s * 0.2f}, Palette::White);
+  const int d = c.width();
+  PixelCanvas ink(d, d);
+  // Drawn three times a pixel or two apart: the font has no heavier face for one glyph, and the
+  // mark should weigh as much as the other tools' glyphs.
+  const float weight = std::max(1.0f, d * 0.012f);
+  for (float dx : {0.0f, weight, 2 * weight}) ink.DrawText("?", static_cast<int>(d * 0.5f), {d * 0.2f + dx, 0}, Palette::White);
+  BlitInkCentred(c, ink, RoundFaceCentre(d));
 }
 
 void GlyphMail(PixelCanvas& c) {
@@ -127,18 +145,24 @@ void GlyphMail(PixelCanvas& c) {
 // A red slash over a switch: the "off" mark.
 engine::GameObject* OffMark(engine::Transform* parent, float diameter) {
   int d = static_cast<int>(diameter);
-  PixelCanvas c(d, d);
-  c.DrawLine({d * 0.22f, d * 0.22f}, {d * 0.78f, d * 0.78f}, d * 0.11f, Palette::White);
-  c.DrawLine({d * 0.22f, d * 0.22f}, {d * 0.78f, d * 0.78f}, d * 0.07f, Palette::Danger);
-  return Picture("Off", parent, std::move(c), {0, 0})->gameObject();
+  auto sprite = PaintCache::Get().Canvas(ArtKey("off").Add(d), [d] {
+    PixelCanvas c(d, d);
+    c.DrawLine({d * 0.22f, d * 0.22f}, {d * 0.78f, d * 0.78f}, d * 0.11f, Palette::White);
+    c.DrawLine({d * 0.22f, d * 0.22f}, {d * 0.78f, d * 0.78f}, d * 0.07f, Palette::Danger);
+    return c;
+  });
+  return Picture("Off", parent, sprite, {0, 0})->gameObject();
 }
 
 // A small round badge with a number, at the top right of a power button.
 ui::Text* Badge(engine::Transform* button, float diameter) {
-  PixelCanvas c(64, 64);
-  c.FillCircle({32, 32}, 30, Palette::White);
-  c.FillCircle({32, 32}, 25, Palette::Danger);
-  auto* badge = Picture("Badge", button, std::move(c), {diameter * 0.36f, diameter * 0.36f});
+  auto sprite = PaintCache::Get().Canvas(ArtKey("badge"), [] {
+    PixelCanvas c(64, 64);
+    c.FillCircle({32, 32}, 30, Palette::White);
+    c.FillCircle({32, 32}, 25, Palette::Danger);
+    return c;
+  });
+  auto* badge = Picture("Badge", button, sprite, {diameter * 0.36f, diameter * 0.36f});
   return Label("Value", badge->transform(), "3", {0, 2}, {64, 64}, 40, Palette::White, ui::TextAnchor::MiddleCenter,
                true);
 }
@@ -148,33 +172,39 @@ void Dim(engine::Transform* parent) { Backdrop("Dim", parent, Palette::Shade, Pa
 
 // The victory banner: a ribbon with folded ends and the title on it.
 ui::Image* VictoryBanner(engine::Transform* parent, Vector2 pos) {
-  const int w = 900, h = 300;
-  PixelCanvas c(w, h);
-  Color ribbon = Palette::Danger, fold = Palette::DangerDark;
-  c.FillPolygon({{20, 110}, {170, 110}, {170, 250}, {20, 250}, {80, 180}}, fold);
-  c.FillPolygon({{w - 20.0f, 110}, {w - 170.0f, 110}, {w - 170.0f, 250}, {w - 20.0f, 250}, {w - 80.0f, 180}}, fold);
-  c.FillRoundedRect({110, 60, w - 220.0f, 160}, 30,
-                    engine::Paint::Linear({0, 60}, {0, 220}, Color::Lerp(ribbon, Color::white(), 0.25f), ribbon));
-  c.StrokeRoundedRect({118, 68, w - 236.0f, 144}, 24, 5, Color(1, 1, 1, 0.8f));
-  for (int i = 0; i < 3; ++i) {
-    float x = w / 2.0f + (i - 1) * 80.0f, y = i == 1 ? 22.0f : 38.0f;
-    c.FillPolygon({{x, y - 20}, {x + 8, y - 4}, {x + 26, y - 4}, {x + 12, y + 6}, {x + 18, y + 24}, {x, y + 12},
-                   {x - 18, y + 24}, {x - 12, y + 6}, {x - 26, y - 4}, {x - 8, y - 4}},
-                  Color::FromBytes(0xff, 0xd1, 0x3d));
-  }
-  auto* img = Picture("pass", parent, std::move(c), pos);
+  auto sprite = PaintCache::Get().Canvas(ArtKey("victory-banner"), [] {
+    const int w = 900, h = 300;
+    PixelCanvas c(w, h);
+    Color ribbon = Palette::Danger, fold = Palette::DangerDark;
+    c.FillPolygon({{20, 110}, {170, 110}, {170, 250}, {20, 250}, {80, 180}}, fold);
+    c.FillPolygon({{w - 20.0f, 110}, {w - 170.0f, 110}, {w - 170.0f, 250}, {w - 20.0f, 250}, {w - 80.0f, 180}}, fold);
+    c.FillRoundedRect({110, 60, w - 220.0f, 160}, 30,
+                      engine::Paint::Linear({0, 60}, {0, 220}, Color::Lerp(ribbon, Color::white(), 0.25f), ribbon));
+    c.StrokeRoundedRect({118, 68, w - 236.0f, 144}, 24, 5, Color(1, 1, 1, 0.8f));
+    for (int i = 0; i < 3; ++i) {
+      float x = w / 2.0f + (i - 1) * 80.0f, y = i == 1 ? 22.0f : 38.0f;
+      c.FillPolygon({{x, y - 20}, {x + 8, y - 4}, {x + 26, y - 4}, {x + 12, y + 6}, {x + 18, y + 24}, {x, y + 12},
+                     {x - 18, y + 24}, {x - 12, y + 6}, {x - 26, y - 4}, {x - 8, y - 4}},
+                    Color::FromBytes(0xff, 0xd1, 0x3d));
+    }
+    return c;
+  });
+  auto* img = Picture("pass", parent, sprite, pos);
   Label("Title", img->transform(), "胜利！", {0, 10}, {600, 150}, 100, Palette::White, ui::TextAnchor::MiddleCenter, true);
   return img;
 }
 
 engine::GameObject* Medal(engine::Transform* parent, Vector2 pos) {
-  PixelCanvas c(170, 200);
-  c.FillPolygon({{45, 0}, {80, 0}, {100, 90}, {65, 90}}, Palette::Accent);
-  c.FillPolygon({{125, 0}, {90, 0}, {70, 90}, {105, 90}}, Palette::AccentDark);
-  c.FillCircle({85, 125}, 68, Color::FromBytes(0xe0, 0x9b, 0x12));
-  c.FillCircle({85, 125}, 56, engine::Paint::Radial({70, 105}, 70, Color::FromBytes(0xff, 0xe6, 0x80),
-                                                   Color::FromBytes(0xf5, 0xb7, 0x1a)));
-  auto* img = Picture("medal", parent, std::move(c), pos);
+  auto sprite = PaintCache::Get().Canvas(ArtKey("medal"), [] {
+    PixelCanvas c(170, 200);
+    c.FillPolygon({{45, 0}, {80, 0}, {100, 90}, {65, 90}}, Palette::Accent);
+    c.FillPolygon({{125, 0}, {90, 0}, {70, 90}, {105, 90}}, Palette::AccentDark);
+    c.FillCircle({85, 125}, 68, Color::FromBytes(0xe0, 0x9b, 0x12));
+    c.FillCircle({85, 125}, 56, engine::Paint::Radial({70, 105}, 70, Color::FromBytes(0xff, 0xe6, 0x80),
+                                                     Color::FromBytes(0xf5, 0xb7, 0x1a)));
+    return c;
+  });
+  auto* img = Picture("medal", parent, sprite, pos);
   Label("New", img->transform(), "新纪录", {0, -22}, {160, 60}, 36, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
   return img->gameObject();
 }
@@ -191,19 +221,22 @@ void BuildLogin(UIController* controller, engine::Transform* canvas) {
     Vector2 pos;
     int size;
   };
-  for (Deco d : {Deco{true, {-380, 800}, 150}, Deco{false, {390, 780}, 130}, Deco{true, {420, 300}, 110},
-                 Deco{false, {-420, 330}, 120}, Deco{true, {-330, -820}, 120}, Deco{false, {360, -830}, 110}}) {
+  // They keep clear of the buttons: the lower pair sits outside the tool bar's buttons.
+  for (Deco d : {Deco{true, {-380, 800}, 150}, Deco{false, {390, 780}, 130}, Deco{true, {430, 340}, 110},
+                 Deco{false, {-430, 360}, 120}, Deco{true, {-440, -880}, 120}, Deco{false, {450, -890}, 110}}) {
     auto* img = Picture(d.virus ? "Virus" : "Cell", t,
-                        d.virus ? PaintVirus(d.size, Palette::Virus) : PaintCell(d.size, Palette::Cell), d.pos);
+                        d.virus ? VirusSprite(d.size, Palette::Virus) : CellSprite(d.size, Palette::Cell), d.pos);
     if (d.virus) controller->viruss.emplace_back(img->gameObject());
   }
 
   auto* banner = RoundedPanel("Banner", t, {0, 590}, {820, 220}, Palette::Primary, 110, Palette::White, 8);
   Label("Title", banner->transform(), "细胞大作战", {0, 4}, {780, 190}, 100, Palette::White,
         ui::TextAnchor::MiddleCenter, true);
-  controller->level_value = Label("BestLevel", t, "级别：1", {-250, 420}, {460, 70}, 42, Palette::White,
+  // The best level under the title, the honour (often empty) under it: centred, so that the line
+  // reads the same with or without an honour.
+  controller->level_value = Label("BestLevel", t, "级别：1", {0, 432}, {700, 64}, 44, Palette::White,
                                   ui::TextAnchor::MiddleCenter, true);
-  controller->honor_value = Label("Honor", t, "", {250, 420}, {460, 70}, 42, Color::FromBytes(0xff, 0xe6, 0x80),
+  controller->honor_value = Label("Honor", t, "", {0, 364}, {700, 60}, 40, Color::FromBytes(0xff, 0xe6, 0x80),
                                   ui::TextAnchor::MiddleCenter, true);
 
   // The level selector.
@@ -342,9 +375,9 @@ engine::GameObject* BuildGuide() {
   auto* card = RoundedPanel("Card", t, {0, 0}, {920, 1360}, Palette::Panel, 60, Palette::PanelEdge, 8);
   auto* ct = card->transform();
   Label("Title", ct, "游戏说明", {0, 560}, {700, 120}, 80, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
-  Picture("Cell", ct, PaintCell(170, Palette::Cell), {-200, 380});
+  Picture("Cell", ct, CellSprite(170, Palette::Cell), {-200, 380});
   Label("CellCaption", ct, "你的细胞", {-200, 270}, {300, 64}, 44, Palette::SoftInk);
-  Picture("Virus", ct, PaintVirus(170, Palette::Virus), {200, 380});
+  Picture("Virus", ct, VirusSprite(170, Palette::Virus), {200, 380});
   Label("VirusCaption", ct, "病毒", {200, 270}, {300, 64}, 44, Palette::SoftInk);
   auto* rules = Label("Rules", ct,
                       "1.点选一个你的细胞，再点一个空格。\n2.相邻的空格：复制出一个新细胞。\n"
@@ -360,11 +393,11 @@ engine::GameObject* BuildGuide() {
 // The victory's confetti: four colours of paper bits burst just before the camera (the effect is
 // put one unit in front of it), drift down and fade while the game runs in slow motion.
 engine::GameObject* BuildSuccessEffect() {
-  static const auto paper = [] {
+  const auto& paper = PaintCache::Get().Sprite(ArtKey("confetti"), [] {
     PixelCanvas c(16, 10);
     c.FillRoundedRect({0, 0, 16, 10}, 3, Palette::White);
     return engine::Sprite::FromCanvas(std::move(c), {0.5f, 0.5f}, 16);
-  }();
+  });
   auto* root = engine::GameObject::Create("_success");
   const Color colors[] = {Color::FromBytes(0xff, 0xd1, 0x3d), Palette::Danger, Palette::Accent,
                           Color::FromBytes(0x8e, 0x5c, 0xe0)};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content/art/PaintCache.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Sprite.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 Color Lighter(Color c, float k) { return Color::Lerp(c, Color::white(), k); }
 
-std::shared_ptr<engine::Sprite> SpriteOf(PixelCanvas canvas) { return engine::Sprite::FromCanvas(std::move(canvas)); }
+using art::ArtKey;
+using art::PaintCache;
 
 constexpr float kMaxTextureSide = 512;
 
@@ -52,19 +54,26 @@ engine::ui::Image* RoundedPanel(std::string name, engine::Transform* parent, Vec
   radius *= scale;
   rimWidth *= scale;
   int w = Px(size.x * scale), h = Px(size.y * scale);
-  PixelCanvas c(w, h);
-  const float shadow = std::min(10.0f, h * 0.06f);
-  Rect face{2, 1, w - 4.0f, h - 2 - shadow};
-  c.FillRoundedRect({face.x, face.y + shadow, face.width, face.height}, radius, Color(0, 0, 0, 0.22f));
-  c.FillRoundedRect(face, radius,
-                    engine::Paint::Linear({0, face.y}, {0, face.yMax()}, Lighter(fill, 0.12f), fill));
-  if (rimWidth > 0 && rim.a > 0) {
-    float inset = rimWidth / 2;
-    c.StrokeRoundedRect({face.x + inset, face.y + inset, face.width - rimWidth, face.height - rimWidth},
-                        std::max(1.0f, radius - inset), rimWidth, rim);
+  if (rimWidth <= 0 || rim.a <= 0) {  // no rim: one key for every rimless panel of the size
+    rim = Color::clear();
+    rimWidth = 0;
   }
+  auto sprite = PaintCache::Get().Canvas(ArtKey("panel").Add(w).Add(h).Add(fill).Add(radius).Add(rim).Add(rimWidth), [&] {
+    PixelCanvas c(w, h);
+    const float shadow = std::min(10.0f, h * 0.06f);
+    Rect face{2, 1, w - 4.0f, h - 2 - shadow};
+    c.FillRoundedRect({face.x, face.y + shadow, face.width, face.height}, radius, Color(0, 0, 0, 0.22f));
+    c.FillRoundedRect(face, radius,
+                      engine::Paint::Linear({0, face.y}, {0, face.yMax()}, Lighter(fill, 0.12f), fill));
+    if (rimWidth > 0) {
+      float inset = rimWidth / 2;
+      c.StrokeRoundedRect({face.x + inset, face.y + inset, face.width - rimWidth, face.height - rimWidth},
+                          std::max(1.0f, radius - inset), rimWidth, rim);
+    }
+    return c;
+  });
   auto* img = rt->gameObject()->AddComponent<engine::ui::Image>();
-  img->sprite = SpriteOf(std::move(c));
+  img->sprite = std::move(sprite);
   return img;
 }
 
@@ -75,9 +84,11 @@ engine::ui::Image* Backdrop(std::string name, engine::Transform* parent, Color t
     img->setColor(top);
     return img;
   }
-  PixelCanvas c(8, 256);
-  c.FillRect({0, 0, 8, 256}, engine::Paint::Linear({0, 0}, {0, 256}, top, bottom));
-  img->sprite = SpriteOf(std::move(c));
+  img->sprite = PaintCache::Get().Canvas(ArtKey("gradient").Add(top).Add(bottom), [&] {
+    PixelCanvas c(8, 256);
+    c.FillRect({0, 0, 8, 256}, engine::Paint::Linear({0, 0}, {0, 256}, top, bottom));
+    return c;
+  });
   return img;
 }
 
@@ -98,18 +109,20 @@ engine::ui::Button* PillButton(std::string name, engine::Transform* parent, std:
                                Vector2 size, Color face, Color lip, std::function<void()> onClick, int fontSize) {
   auto* rt = Node(std::move(name), parent, pos, size);
   int w = Px(size.x), h = Px(size.y);
-  PixelCanvas c(w, h);
-  const float radius = h * 0.42f;
   const float lipHeight = std::max(6.0f, h * 0.09f);
-  c.FillRoundedRect({3, lipHeight + 2, w - 6.0f, h - lipHeight - 3}, radius, Color(0, 0, 0, 0.18f));
-  c.FillRoundedRect({2, lipHeight, w - 4.0f, h - lipHeight - 2}, radius, lip);
-  Rect top{2, 1, w - 4.0f, h - lipHeight - 3};
-  c.FillRoundedRect(top, radius, engine::Paint::Linear({0, top.y}, {0, top.yMax()}, Lighter(face, 0.25f), face));
-  // A soft highlight across the upper half of the face.
-  c.FillRoundedRect({top.x + radius * 0.5f, top.y + 6, top.width - radius, top.height * 0.32f}, top.height * 0.16f,
-                    Color(1, 1, 1, 0.22f));
   auto* img = rt->gameObject()->AddComponent<engine::ui::Image>();
-  img->sprite = SpriteOf(std::move(c));
+  img->sprite = PaintCache::Get().Canvas(ArtKey("pill").Add(w).Add(h).Add(face).Add(lip), [&] {
+    PixelCanvas c(w, h);
+    const float radius = h * 0.42f;
+    c.FillRoundedRect({3, lipHeight + 2, w - 6.0f, h - lipHeight - 3}, radius, Color(0, 0, 0, 0.18f));
+    c.FillRoundedRect({2, lipHeight, w - 4.0f, h - lipHeight - 2}, radius, lip);
+    Rect top{2, 1, w - 4.0f, h - lipHeight - 3};
+    c.FillRoundedRect(top, radius, engine::Paint::Linear({0, top.y}, {0, top.yMax()}, Lighter(face, 0.25f), face));
+    // A soft highlight across the upper half of the face.
+    c.FillRoundedRect({top.x + radius * 0.5f, top.y + 6, top.width - radius, top.height * 0.32f}, top.height * 0.16f,
+                      Color(1, 1, 1, 0.22f));
+    return c;
+  });
   auto* button = rt->gameObject()->AddComponent<engine::ui::Button>();
   if (onClick) button->onClick.AddListener(std::move(onClick));
   if (!caption.empty()) {
@@ -121,31 +134,54 @@ engine::ui::Button* PillButton(std::string name, engine::Transform* parent, std:
 }
 
 engine::ui::Button* RoundButton(std::string name, engine::Transform* parent, Vector2 pos, float diameter, Color face,
-                                Color lip, const std::function<void(PixelCanvas&)>& paintGlyph,
-                                std::function<void()> onClick) {
+                                Color lip, void (*paintGlyph)(PixelCanvas&), std::function<void()> onClick) {
   auto* rt = Node(std::move(name), parent, pos, {diameter, diameter});
   int d = Px(diameter);
-  PixelCanvas c(d, d);
-  float r = d / 2.0f - 2;
-  c.FillCircle({d / 2.0f, d / 2.0f + 5}, r - 2, lip);
-  c.FillCircle({d / 2.0f, d / 2.0f - 1}, r - 4,
-               engine::Paint::Radial({d * 0.4f, d * 0.35f}, r * 1.3f, Lighter(face, 0.3f), face));
-  if (paintGlyph) paintGlyph(c);
+  const Vector2 faceCentre = RoundFaceCentre(d);
   auto* img = rt->gameObject()->AddComponent<engine::ui::Image>();
-  img->sprite = SpriteOf(std::move(c));
+  img->sprite = PaintCache::Get().Canvas(ArtKey("round").Add(d).Add(face).Add(lip).Add(paintGlyph), [&] {
+    PixelCanvas c(d, d);
+    float r = d / 2.0f - 2;
+    c.FillCircle({d / 2.0f, d / 2.0f + 5}, r - 2, lip);
+    c.FillCircle(faceCentre, r - 4,
+                 engine::Paint::Radial({d * 0.4f, d * 0.35f}, r * 1.3f, Lighter(face, 0.3f), face));
+    if (paintGlyph) paintGlyph(c);
+    return c;
+  });
   auto* button = rt->gameObject()->AddComponent<engine::ui::Button>();
   if (onClick) button->onClick.AddListener(std::move(onClick));
   return button;
+}
+
+Vector2 RoundFaceCentre(int diameter) { return {diameter / 2.0f, diameter / 2.0f - 1}; }
+
+void BlitInkCentred(PixelCanvas& target, const PixelCanvas& ink, Vector2 centre) {
+  int minX = ink.width(), minY = ink.height(), maxX = -1, maxY = -1;
+  const auto& px = ink.pixels();
+  for (int y = 0; y < ink.height(); ++y) {
+    for (int x = 0; x < ink.width(); ++x) {
+      if (px[(static_cast<size_t>(y) * ink.width() + x) * 4 + 3] == 0) continue;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+  }
+  if (maxX < 0) return;  // nothing visible
+  const float inkX = (minX + maxX + 1) / 2.0f, inkY = (minY + maxY + 1) / 2.0f;
+  target.Blit(ink, static_cast<int>(std::lround(centre.x - inkX)), static_cast<int>(std::lround(centre.y - inkY)));
 }
 
 engine::ui::Slider* ProgressBar(std::string name, engine::Transform* parent, Vector2 pos, Vector2 size, Color track,
                                 Color fill) {
   auto* rt = Node(std::move(name), parent, pos, size);
   int w = Px(size.x), h = Px(size.y);
-  PixelCanvas trackCanvas(w, h);
-  trackCanvas.FillRoundedRect({0, 0, float(w), float(h)}, h / 2.0f, track);
   auto* trackImage = rt->gameObject()->AddComponent<engine::ui::Image>();
-  trackImage->sprite = SpriteOf(std::move(trackCanvas));
+  trackImage->sprite = PaintCache::Get().Canvas(ArtKey("track").Add(w).Add(h).Add(track), [&] {
+    PixelCanvas c(w, h);
+    c.FillRoundedRect({0, 0, float(w), float(h)}, h / 2.0f, track);
+    return c;
+  });
   trackImage->raycastTarget = false;
 
   // The fill's rectangle follows the value and clips a full-length painted bar, so its rounded
@@ -163,12 +199,14 @@ engine::ui::Slider* ProgressBar(std::string name, engine::Transform* parent, Vec
   barRt->setPivot({0, 0.5f});
   barRt->setSizeDelta(size);
   barRt->setAnchoredPosition({0, 0});
-  PixelCanvas fillCanvas(w, h);
-  float inset = std::max(3.0f, h * 0.14f);
-  fillCanvas.FillRoundedRect({inset, inset, w - 2 * inset, h - 2 * inset}, (h - 2 * inset) / 2,
-                             engine::Paint::Linear({0, 0}, {0, float(h)}, Lighter(fill, 0.35f), fill));
   auto* fillImage = barObj->AddComponent<engine::ui::Image>();
-  fillImage->sprite = SpriteOf(std::move(fillCanvas));
+  fillImage->sprite = PaintCache::Get().Canvas(ArtKey("bar").Add(w).Add(h).Add(fill), [&] {
+    PixelCanvas c(w, h);
+    float inset = std::max(3.0f, h * 0.14f);
+    c.FillRoundedRect({inset, inset, w - 2 * inset, h - 2 * inset}, (h - 2 * inset) / 2,
+                      engine::Paint::Linear({0, 0}, {0, float(h)}, Lighter(fill, 0.35f), fill));
+    return c;
+  });
   fillImage->raycastTarget = false;
 
   auto* slider = rt->gameObject()->AddComponent<engine::ui::Slider>();
@@ -213,11 +251,20 @@ PixelCanvas PaintVirus(int size, Color body) {
   return c;
 }
 
-engine::ui::Image* Picture(std::string name, engine::Transform* parent, PixelCanvas canvas, Vector2 pos) {
-  Vector2 size{static_cast<float>(canvas.width()), static_cast<float>(canvas.height())};
-  auto* rt = Node(std::move(name), parent, pos, size);
+std::shared_ptr<engine::Sprite> CellSprite(int size, Color body) {
+  return PaintCache::Get().Canvas(ArtKey("cell").Add(size).Add(body), [&] { return PaintCell(size, body); });
+}
+
+std::shared_ptr<engine::Sprite> VirusSprite(int size, Color body) {
+  return PaintCache::Get().Canvas(ArtKey("virus").Add(size).Add(body), [&] { return PaintVirus(size, body); });
+}
+
+engine::ui::Image* Picture(std::string name, engine::Transform* parent, std::shared_ptr<engine::Sprite> sprite,
+                           Vector2 pos) {
+  const Rect r = sprite->rect();
+  auto* rt = Node(std::move(name), parent, pos, {r.width, r.height});
   auto* img = rt->gameObject()->AddComponent<engine::ui::Image>();
-  img->sprite = SpriteOf(std::move(canvas));
+  img->sprite = std::move(sprite);
   img->raycastTarget = false;
   return img;
 }

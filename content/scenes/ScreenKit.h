@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Math.h"
 #include "engine/render/PixelCanvas.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -64,18 +66,28 @@ engine::ui::Button* PillButton(std::string name, engine::Transform* parent, std:
                                std::function<void()> onClick, int fontSize = 52);
 // A round icon button (arrows, pause) with a glyph drawn by `paintGlyph` into a canvas of the size.
 engine::ui::Button* RoundButton(std::string name, engine::Transform* parent, engine::Vector2 pos, float diameter,
-                                engine::Color face, engine::Color lip,
-                                const std::function<void(engine::PixelCanvas&)>& paintGlyph,
+                                engine::Color face, engine::Color lip, void (*paintGlyph)(engine::PixelCanvas&),
                                 std::function<void()> onClick);
+
+// The centre of a round button's face in its canvas of `diameter` pixels (the lip shows below it).
+engine::Vector2 RoundFaceCentre(int diameter);
+// Blends `ink` over `target` so that the box of its visible pixels is centred on `centre`: glyphs
+// such as text characters, whose pixels do not fill their box evenly, sit truly centred.
+void BlitInkCentred(engine::PixelCanvas& target, const engine::PixelCanvas& ink, engine::Vector2 centre);
 
 // A progress bar with a rounded track and fill; the value is 0 at first.
 engine::ui::Slider* ProgressBar(std::string name, engine::Transform* parent, engine::Vector2 pos,
                                 engine::Vector2 size, engine::Color track, engine::Color fill);
 
-// A decorative cell or virus drawn by code (the home screen's and the guide's pictures).
+// A decorative cell or virus drawn by code (the home screen's and the guide's pictures), and the
+// same pictures painted once per engine.
 engine::PixelCanvas PaintCell(int size, engine::Color body);
 engine::PixelCanvas PaintVirus(int size, engine::Color body);
-engine::ui::Image* Picture(std::string name, engine::Transform* parent, engine::PixelCanvas canvas,
+std::shared_ptr<engine::Sprite> CellSprite(int size, engine::Color body);
+std::shared_ptr<engine::Sprite> VirusSprite(int size, engine::Color body);
+// An image showing the sprite at its pixel size. Every image of the kit takes its sprite from the
+// run's paint cache (content/art/PaintCache.h), so a screen built again paints nothing.
+engine::ui::Image* Picture(std::string name, engine::Transform* parent, std::shared_ptr<engine::Sprite> sprite,
                            engine::Vector2 pos);
 
 }  // namespace content::scenes
