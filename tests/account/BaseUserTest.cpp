@@ -4,6 +4,8 @@
 
 #include "account/AppSign.h"
 #include "account/DeviceInfo.h"
+#include "account/GameOverBase.h"
+#include "account/ModelBase.h"
 #include "tests/account/AccountFixture.h"
 
 namespace {
@@ -111,6 +113,26 @@ TEST_F(BaseUserTest, NewAccountKeepsTheCachedDaysWaterAndOtherDaysGiveNone) {
   BaseUser::UpdateWater(1);
   Restart();
   EXPECT_EQ(BaseUser::User()->water, 1);
+}
+
+// Every wire record takes the account's identity when it is made: the game records carry uid as
+// decimal text and the device, the feedback and ranking records uid as a number and no device.
+TEST_F(BaseUserTest, RecordsTakeTheAccountIdentityInTheirOwnForm) {
+  BaseUser::UpdateUser(Account("t"));
+  const engine::json::Value game = engine::json::ToValue(GameOverBase());
+  const engine::json::Value model = engine::json::ToValue(ModelBase());
+  for (const engine::json::Value* record : {&game, &model}) {
+    EXPECT_EQ((*record)["ucode"], "U-77");
+    EXPECT_EQ((*record)["mobile"], "13800000000");
+    EXPECT_EQ((*record)["acode"], BaseUser::GetActivation());
+    EXPECT_EQ((*record)["ver"], "1.2.3");
+    EXPECT_EQ((*record)["ch"], "Ostrel");
+    EXPECT_EQ((*record)["ver_code"], "16");
+  }
+  EXPECT_EQ(game["uid"], "4242");
+  EXPECT_EQ(game["device"], Util::GetDeviceText());
+  EXPECT_EQ(model["uid"], 4242);
+  EXPECT_FALSE(model.contains("device"));
 }
 
 }  // namespace
