@@ -29,8 +29,6 @@ const engine::json::Schema<GameOver>& engine::json::SchemaOf<GameOver>() {
 namespace Zenmoor::Game::Battle {
 
 GameOver GameOver::FromUser() {
-  using Data::BaseUser;
-  const std::string ucode = account_detail::UcodeOrActivation();
   const GameUser& user = GameUser::User();
   GameOver record;
   record.action = user.action;
@@ -47,11 +45,8 @@ GameOver GameOver::FromUser() {
   record.model = user.model;
   record.subid = user.subid;
   record.play = user.play;
-  record.acode = BaseUser::GetActivation();
-  record.ucode = ucode;
-  record.uid = std::to_string(BaseUser::GetUID());
-  record.mobile = BaseUser::GetMobile();
-  record.dappid = "Ostrel";
+  account_detail::StampAccount(record, GameUser::DAPPID);
+  record.uid = std::to_string(Data::BaseUser::GetUID());
   record.sign = SignBattleRecord(record);
   return record;
 }

@@ -19,10 +19,17 @@
 
 namespace account_detail {
 
-// The account's user code, or the device's activation code for a player without an account.
-inline std::string UcodeOrActivation() {
-  std::string ucode = Zenmoor::Data::BaseUser::GetUCode();
-  return ucode.empty() ? Zenmoor::Data::BaseUser::GetActivation() : ucode;
+// Writes the account's identity for a request into a record: ucode (the device's activation code
+// for a player without an account), acode, mobile and dappid.
+template <class R>
+void StampAccount(R& record, const char* dappid) {
+  using Zenmoor::Data::BaseUser;
+  std::string ucode = BaseUser::GetUCode();
+  if (ucode.empty()) ucode = BaseUser::GetActivation();
+  record.acode = BaseUser::GetActivation();
+  record.mobile = BaseUser::GetMobile();
+  record.ucode = ucode;
+  record.dappid = dappid;
 }
 
 template <class T>
@@ -130,22 +137,16 @@ class SharedUserRecord {
   static void ForgetUser() { UserRecordStore<T>::shared().reset(); }
 
  protected:
-  // Registers User() with the server at `url()`: sets its account identity (ucode as
-  // UcodeOrActivation(), acode, mobile, dappid), lets `prepare` set the game's own fields and the
-  // signature, and sends it. The reply is merged with the local fields as they are when it arrives,
-  // so moves made while the request was away are kept, and saved as the shared record; the callback
-  // receives User(), or nullptr on any failure, later on the main thread. `game` names the game in
-  // the error log.
+  // Registers User() with the server at `url()`: stamps its account identity (StampAccount), lets
+  // `prepare` set the game's own fields and the signature, and sends it. The reply is merged with the
+  // local fields as they are when it arrives, so moves made while the request was away are kept, and
+  // saved as the shared record; the callback receives User(), or nullptr on any failure, later on the
+  // main thread. `game` names the game in the error log.
   template <class Prepare>
   static void RegisterUser(std::string (*url)(), std::function<void(T*)> callback, Prepare prepare, const char* game) {
-    using Zenmoor::Data::BaseUser;
     try {
-      std::string ucode = UcodeOrActivation();
       T& user = User();
-      user.acode = BaseUser::GetActivation();
-      user.mobile = BaseUser::GetMobile();
-      user.ucode = ucode;
-      user.dappid = T::DAPPID;
+      StampAccount(user, T::DAPPID);
       prepare(user);
       ServerRequest::Send<T>(ServerRequest::Signed(url(), engine::json::Write(user)),
                              [callback = std::move(callback)](std::unique_ptr<T> reply, ServerRequest::Outcome outcome,
