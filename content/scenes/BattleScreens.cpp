@@ -372,20 +372,21 @@ engine::GameObject* BuildGuide() {
   engine::Ref<GuideController> ref(guide);
   auto* t = root->transform();
   Dim(t);
-  auto* card = RoundedPanel("Card", t, {0, 0}, {920, 1360}, Palette::Panel, 60, Palette::PanelEdge, 8);
+  // The card fits its six rules: no empty band between the last rule and the button.
+  auto* card = RoundedPanel("Card", t, {0, 0}, {920, 1200}, Palette::Panel, 60, Palette::PanelEdge, 8);
   auto* ct = card->transform();
-  Label("Title", ct, "游戏说明", {0, 560}, {700, 120}, 80, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
-  Picture("Cell", ct, CellSprite(170, Palette::Cell), {-200, 380});
-  Label("CellCaption", ct, "你的细胞", {-200, 270}, {300, 64}, 44, Palette::SoftInk);
-  Picture("Virus", ct, VirusSprite(170, Palette::Virus), {200, 380});
-  Label("VirusCaption", ct, "病毒", {200, 270}, {300, 64}, 44, Palette::SoftInk);
+  Label("Title", ct, "游戏说明", {0, 490}, {700, 120}, 80, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
+  Picture("Cell", ct, CellSprite(170, Palette::Cell), {-200, 320});
+  Label("CellCaption", ct, "你的细胞", {-200, 205}, {300, 64}, 44, Palette::SoftInk);
+  Picture("Virus", ct, VirusSprite(170, Palette::Virus), {200, 320});
+  Label("VirusCaption", ct, "病毒", {200, 205}, {300, 64}, 44, Palette::SoftInk);
   auto* rules = Label("Rules", ct,
                       "1.点选一个你的细胞，再点一个空格。\n2.相邻的空格：复制出一个新细胞。\n"
                       "3.隔一格的空格：细胞跳过去。\n4.落子后，四周的病毒都变成你的细胞。\n"
                       "5.风：吹走病毒；悔棋：退回一步。\n6.一方无路可走时结束，细胞多者胜。",
-                      {0, -110}, {840, 680}, 44, Palette::Ink, ui::TextAnchor::UpperLeft);
+                      {0, -170}, {840, 600}, 44, Palette::Ink, ui::TextAnchor::UpperLeft);
   rules->verticalOverflow = ui::VerticalWrapMode::Overflow;
-  PillButton("CloseButton", ct, "开始游戏", {0, -560}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
+  PillButton("CloseButton", ct, "开始游戏", {0, -470}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
              CallOn(ref, &GuideController::OnClose), 60);
   return root->gameObject();
 }
