@@ -11,6 +11,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <array>
+#include <chrono>
+
 namespace Zenmoor::Server {
 namespace {
 
@@ -62,7 +65,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
     if (ec == http::error::body_limit) {
-      Respond(413, R"({"error":413,"reason":"the body is too large"})", false);
+      Respond(413, R"({"error":413,"reason":"the body is too large"})", false, /*drainAfter=*/true);
       return;
     }
     if (ec) {
@@ -79,7 +82,7 @@ class Session : public std::enable_shared_from_this<Session> {
     Respond(out.status, std::move(out.body), request.keep_alive());
   }
 
-  void Respond(int status, std::string body, bool keepAlive) {
+  void Respond(int status, std::string body, bool keepAlive, bool drainAfter = false) {
     auto response = std::make_shared<http::response<http::string_body>>(
         static_cast<http::status>(status), 11);
     response->set(http::field::server, "zenmoor-server");
@@ -89,14 +92,31 @@ class Session : public std::enable_shared_from_this<Session> {
     response->prepare_payload();
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(HttpsServer::kTimeoutSeconds));
     http::async_write(stream_, *response,
-                      [self = shared_from_this(), response, keepAlive](beast::error_code ec, size_t) {
+                      [self = shared_from_this(), response, keepAlive, drainAfter](beast::error_code ec, size_t) {
                         if (ec) return;
                         if (keepAlive) {
                           self->Read();
+                        } else if (drainAfter) {
+                          self->Drain(kDrainLimit);
                         } else {
                           self->Close();
                         }
                       });
+  }
+
+  // After refusing a request whose body is still arriving: drops what the client still sends (up to
+  // `left` bytes, until it pauses), so that closing does not reset the connection and discard the
+  // refusal before the client has read it.
+  void Drain(size_t left) {
+    beast::get_lowest_layer(stream_).expires_after(kDrainPause);
+    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this(), left](beast::error_code ec, size_t n) {
+      if (ec == beast::error::timeout) return;  // the client paused: the stream has closed the socket
+      if (ec || n >= left) {
+        self->Close();
+        return;
+      }
+      self->Drain(left - n);
+    });
   }
 
   void Close() {
@@ -108,6 +128,9 @@ class Session : public std::enable_shared_from_this<Session> {
   ApiHandler& handler_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  static constexpr size_t kDrainLimit = 4 * HttpsServer::kBodyLimit;
+  static constexpr std::chrono::milliseconds kDrainPause{300};
+  std::array<char, 16384> drain_{};
 };
 
 }  // namespace
