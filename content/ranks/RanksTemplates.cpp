@@ -40,8 +40,9 @@ engine::GameObject* BuildRow() {
   medal->raycastTarget = false;
   item->logo = medal;
   item->nmuber = Label("Number", t, "4", {-350, 0}, {110, 90}, 50, Palette::SoftInk, ui::TextAnchor::MiddleCenter, true);
-  item->userName = Label("Name", t, "", {-40, 0}, {440, 90}, 44, Palette::Ink, ui::TextAnchor::MiddleLeft);
-  item->score = Label("Score", t, "0", {290, 0}, {240, 90}, 46, Palette::PrimaryDark, ui::TextAnchor::MiddleRight, true);
+  // The name and the score keep apart, and the score keeps the row's inner margin on its right.
+  item->userName = Label("Name", t, "", {-60, 0}, {400, 90}, 44, Palette::Ink, ui::TextAnchor::MiddleLeft);
+  item->score = Label("Score", t, "0", {265, 0}, {230, 90}, 46, Palette::PrimaryDark, ui::TextAnchor::MiddleRight, true);
   return rt->gameObject();
 }
 
