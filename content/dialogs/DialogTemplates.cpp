@@ -3,6 +3,7 @@
 #include "account/AdviseController.h"
 #include "account/UpdateController.h"
 #include "app/VictoryEffectsController.h"
+#include "content/art/PaintCache.h"
 #include "content/scenes/ScreenKit.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -118,8 +119,23 @@ engine::GameObject* BuildFeedbackDialog() {
   Label("Arrow", category->transform(), "▼", {kFieldWidth / 2 - 55, 4}, {60, 90}, 36, Palette::SoftInk)
       ->raycastTarget = false;
   dropdown->captionText = caption;
-  dropdown->itemHeight = 100;
+  // The open list: a rounded card like the field, the chosen row on a soft rounded highlight, the
+  // rows' text at the field's text edge.
+  constexpr float kListPadding = 12;
   dropdown->AddOptions({"游戏建议", "遇到问题", "账号与记录", "其他"});
+  dropdown->itemHeight = 100;
+  dropdown->listPadding = kListPadding;
+  dropdown->itemTextInset = kFieldInset - kListPadding;
+  dropdown->listSprite = PanelSprite({kFieldWidth, dropdown->options().size() * dropdown->itemHeight + 2 * kListPadding}, kField, 28,
+                                     kFieldEdge, 4);
+  dropdown->itemSprite = art::PaintCache::Get().Canvas(art::ArtKey("list-row").Add(kFieldWidth), [] {
+    const int w = static_cast<int>(kFieldWidth - 2 * kListPadding), h = 96;
+    engine::PixelCanvas c(w, h);
+    c.FillRoundedRect({0, 2, static_cast<float>(w), h - 4.0f}, 22, Color::white());
+    return c;
+  });
+  dropdown->itemColor = Color::clear();
+  dropdown->selectedItemColor = Color::FromBytes(0xff, 0xe7, 0xc2);
   dialog->cat1 = dropdown;
   dialog->qu = TextBox("Question", ct, {0, 75}, {kFieldWidth, 240}, "请描述你的问题或建议", 200, true);
   dialog->contact = TextBox("Contact", ct, {0, -140}, {kFieldWidth, 110}, "联系方式（选填）", 60);

@@ -45,9 +45,7 @@ engine::ui::RectTransform* FullNode(std::string name, engine::Transform* parent)
   return rt;
 }
 
-engine::ui::Image* RoundedPanel(std::string name, engine::Transform* parent, Vector2 pos, Vector2 size, Color fill,
-                                float radius, Color rim, float rimWidth) {
-  auto* rt = Node(std::move(name), parent, pos, size);
+std::shared_ptr<engine::Sprite> PanelSprite(Vector2 size, Color fill, float radius, Color rim, float rimWidth) {
   // Large panels are painted at a reduced scale and stretched: textures over 1024 pixels on a side
   // are drawn torn by the software renderer.
   const float scale = std::min(1.0f, kMaxTextureSide / std::max(size.x, size.y));
@@ -58,7 +56,7 @@ engine::ui::Image* RoundedPanel(std::string name, engine::Transform* parent, Vec
     rim = Color::clear();
     rimWidth = 0;
   }
-  auto sprite = PaintCache::Get().Canvas(ArtKey("panel").Add(w).Add(h).Add(fill).Add(radius).Add(rim).Add(rimWidth), [&] {
+  return PaintCache::Get().Canvas(ArtKey("panel").Add(w).Add(h).Add(fill).Add(radius).Add(rim).Add(rimWidth), [&] {
     PixelCanvas c(w, h);
     const float shadow = std::min(10.0f, h * 0.06f);
     Rect face{2, 1, w - 4.0f, h - 2 - shadow};
@@ -72,8 +70,13 @@ engine::ui::Image* RoundedPanel(std::string name, engine::Transform* parent, Vec
     }
     return c;
   });
+}
+
+engine::ui::Image* RoundedPanel(std::string name, engine::Transform* parent, Vector2 pos, Vector2 size, Color fill,
+                                float radius, Color rim, float rimWidth) {
+  auto* rt = Node(std::move(name), parent, pos, size);
   auto* img = rt->gameObject()->AddComponent<engine::ui::Image>();
-  img->sprite = std::move(sprite);
+  img->sprite = PanelSprite(size, fill, radius, rim, rimWidth);
   return img;
 }
 

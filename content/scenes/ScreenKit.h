@@ -53,6 +53,9 @@ engine::ui::RectTransform* FullNode(std::string name, engine::Transform* parent)
 engine::ui::Image* RoundedPanel(std::string name, engine::Transform* parent, engine::Vector2 pos,
                                 engine::Vector2 size, engine::Color fill, float radius,
                                 engine::Color rim = engine::Color::clear(), float rimWidth = 0);
+// The picture of a rounded panel of that size, for controls that take a sprite rather than a node.
+std::shared_ptr<engine::Sprite> PanelSprite(engine::Vector2 size, engine::Color fill, float radius,
+                                            engine::Color rim = engine::Color::clear(), float rimWidth = 0);
 // The whole parent covered by a vertical gradient (backgrounds) or one colour (dimming layers).
 engine::ui::Image* Backdrop(std::string name, engine::Transform* parent, engine::Color top, engine::Color bottom);
 

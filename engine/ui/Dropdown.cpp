@@ -76,18 +76,21 @@ void Dropdown::Show() {
   auto* panelRt = panel->AddComponent<RectTransform>();
   panelRt->setAnchors({0, 0}, {0, 0});
   panelRt->setPivot({0, 1});
-  panelRt->setSizeDelta({width, itemHeight * static_cast<float>(options_.size())});
+  panelRt->setSizeDelta({width, itemHeight * static_cast<float>(options_.size()) + 2 * listPadding});
   panelRt->setAnchoredPosition({origin.x - rootRect.x, origin.y - rootRect.y});
-  panel->AddComponent<Image>()->setColor(Color::white());
+  auto* panelImage = panel->AddComponent<Image>();
+  panelImage->sprite = listSprite;
+  panelImage->setColor(Color::white());
   for (size_t i = 0; i < options_.size(); ++i) {
     GameObject* item = GameObject::Create("Item " + std::to_string(i) + ": " + options_[i].text, panel->transform());
     auto* itemRt = item->AddComponent<RectTransform>();
     itemRt->setAnchors({0, 1}, {1, 1});
     itemRt->setPivot({0.5f, 1});
-    itemRt->setSizeDelta({0, itemHeight});
-    itemRt->setAnchoredPosition({0, -itemHeight * static_cast<float>(i)});
+    itemRt->setSizeDelta({-2 * listPadding, itemHeight});
+    itemRt->setAnchoredPosition({0, -listPadding - itemHeight * static_cast<float>(i)});
     auto* bg = item->AddComponent<Image>();
-    bg->setColor(static_cast<int>(i) == value_ ? Color{0.85f, 0.9f, 1, 1} : Color::white());
+    bg->sprite = itemSprite;
+    bg->setColor(static_cast<int>(i) == value_ ? selectedItemColor : itemColor);
     int index = static_cast<int>(i);
     item->AddComponent<Button>()->onClick.AddListener([self, index] {
       if (!self) return;
@@ -97,7 +100,7 @@ void Dropdown::Show() {
     GameObject* label = GameObject::Create("Item Label", item->transform());
     auto* labelRt = label->AddComponent<RectTransform>();
     labelRt->StretchToParent();
-    labelRt->setOffsetMin({20, 0});
+    labelRt->setOffsetMin({itemTextInset, 0});
     auto* text = label->AddComponent<Text>();
     text->setText(options_[i].text);
     text->alignment = TextAnchor::MiddleLeft;

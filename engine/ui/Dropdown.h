@@ -28,6 +28,15 @@ class Dropdown : public Selectable {
  public:
   Ref<Text> captionText;
   float itemHeight = 80;
+  // The open list's look. Without pictures it is a plain white panel with square rows. `listSprite`
+  // is stretched over the panel, `itemSprite` under each row (tinted by the row colours), and the
+  // rows sit `listPadding` inside the panel's edges.
+  std::shared_ptr<Sprite> listSprite;
+  std::shared_ptr<Sprite> itemSprite;
+  Color itemColor = Color::white();
+  Color selectedItemColor{0.85f, 0.9f, 1, 1};
+  float listPadding = 0;
+  float itemTextInset = 20;
   UIEvent<int> onValueChanged;
 
   const std::vector<OptionData>& options() const { return options_; }

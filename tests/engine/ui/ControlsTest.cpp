@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "engine/render/Sprite.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
@@ -106,6 +107,42 @@ TEST_F(UiFixture, DropdownShowsTheChosenCaption) {
   EXPECT_EQ(caption->text(), "账号问题");
   EXPECT_FALSE(dd->isExpanded());
   EXPECT_EQ(changes, (std::vector<int>{2, 1}));
+}
+
+TEST_F(UiFixture, DropdownListTakesItsLookAndKeepsItsRowsInsideItsPadding) {
+  Image* bg = Panel("Category", {0, 300}, {400, 80}, Color::white());
+  auto* dd = bg->gameObject()->AddComponent<Dropdown>();
+  dd->AddOptions({"a", "b", "c"});
+  dd->setValue(1);
+  auto card = Sprite::FromCanvas(PixelCanvas(8, 8));
+  auto row = Sprite::FromCanvas(PixelCanvas(4, 4));
+  dd->listSprite = card;
+  dd->itemSprite = row;
+  dd->itemColor = Color::clear();
+  dd->selectedItemColor = Color::red();
+  dd->itemHeight = 50;
+  dd->listPadding = 10;
+  dd->Show();
+  ASSERT_TRUE(dd->isExpanded());
+  Transform* panel = dd->listObject()->transform()->Find("Panel");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->gameObject()->GetComponent<Image>()->sprite, card);
+  const Rect box = panel->gameObject()->GetComponent<RectTransform>()->worldRect();
+  EXPECT_FLOAT_EQ(box.height, 3 * 50 + 2 * 10);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Transform* item = panel->GetChild(i);
+    auto* image = item->gameObject()->GetComponent<Image>();
+    EXPECT_EQ(image->sprite, row);
+    EXPECT_EQ(image->color(), i == 1 ? Color::red() : Color::clear());
+    const Rect r = item->gameObject()->GetComponent<RectTransform>()->worldRect();
+    EXPECT_FLOAT_EQ(r.x, box.x + 10);
+    EXPECT_FLOAT_EQ(r.xMax(), box.xMax() - 10);
+    EXPECT_FLOAT_EQ(r.yMax(), box.yMax() - 10 - 50.0f * i);
+  }
+  auto clicked = EventSystem::Get().Click(panel->GetChild(2)->gameObject());
+  EXPECT_TRUE(clicked.clicked) << clicked.error;
+  EXPECT_EQ(dd->value(), 2);
 }
 
 TEST_F(UiFixture, SliderClampsMovesItsFillAndFollowsThePointer) {
