@@ -2,7 +2,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
-#include "engine/net/Md5.h"
+#include "engine/net/digest/Md5.h"
 
 namespace Util {
 

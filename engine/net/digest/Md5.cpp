@@ -1,4 +1,4 @@
-#include "engine/net/Md5.h"
+#include "engine/net/digest/Md5.h"
 
 #include <openssl/evp.h>
 
