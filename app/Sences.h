@@ -26,6 +26,9 @@ inline constexpr int BattleMainIndex = 2;
 inline constexpr int ClearSceneIndex = 3;
 inline constexpr int BigWinnerIndex = 4;
 inline constexpr int GuideIndex = 5;
+inline constexpr int ShootingMainIndex = 6;
+inline constexpr int ShootingUpgradeIndex = 7;
+inline constexpr int ShootingCharacterIndex = 8;
 }  // namespace SceneNames
 
 class Sences : public engine::Behaviour {

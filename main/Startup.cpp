@@ -19,6 +19,7 @@
 #include "app/NewAsyncLoadScene.h"
 #include "app/Show.h"
 #include "battle/BattleDriver.h"
+#include "shoot/ShootDriver.h"
 #include "util/Util.h"
 
 namespace zenmoor {
@@ -40,6 +41,7 @@ bool StartServices(engine::Engine& engine, bool) {
   engine::AudioSystem::RegisterDriverCommands();
   engine::RegisterInputDriverCommands();
   Zenmoor::Game::Battle::RegisterDriverCommands();
+  Zenmoor::Game::Shoot::RegisterDriverCommands();
   Zenmoor::Data::BaseUser::SetNoticeSink([](std::string_view notice) { Zenmoor::Base::Show::View(notice); });
   return true;
 }

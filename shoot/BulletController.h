@@ -1,0 +1,20 @@
+// One bullet: it flies along its direction (not normalised: the bomb's diagonals fly faster) until
+// it leaves the screen by a tenth of its size, or until it hits a visible ball.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+namespace Zenmoor::Game::Shoot {
+
+class BulletController : public engine::Behaviour {
+ public:
+  engine::Vector2 movingDirection;
+  float movingSpeed = 0;
+
+  void MoveBullet();
+  engine::Routine Moving();
+  void OnTriggerEnter2D(engine::Collider2D* other) override;
+};
+
+}  // namespace Zenmoor::Game::Shoot
