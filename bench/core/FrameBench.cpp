@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <coroutine>
 #include <cstdlib>
 #include <new>
 
@@ -116,6 +117,125 @@ void BM_AllocationsPerWarmFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_AllocationsPerWarmFrame);
+
+// Short routines restarted as they end, as pooled bullets and items do: a few frames of waiting,
+// then the behaviour starts the next one from its Update.
+struct Restarter : Behaviour {
+  RoutineHandle routine;
+  int laps = 0;
+  Routine Flash() {
+    co_await NextFrame();
+    co_await WaitForSeconds(0.03f);
+    co_await NextFrame();
+    ++laps;
+  }
+  void Update() override {
+    if (!routine.running()) routine = StartRoutine(Flash());
+  }
+};
+
+// Baseline for Restarter: the same waits and the same Update in one routine that never ends, plus
+// the frame a Restarter spends between one routine's end and the next one's start.
+struct Looper : Behaviour {
+  RoutineHandle routine;
+  int laps = 0;
+  Routine Flash() {
+    while (true) {
+      co_await NextFrame();
+      co_await WaitForSeconds(0.03f);
+      co_await NextFrame();
+      ++laps;
+      co_await NextFrame();
+    }
+  }
+  void Update() override {
+    if (!routine.running()) routine = StartRoutine(Flash());
+  }
+};
+
+template <class B>
+void RunRoutineLaps(benchmark::State& state) {
+  Engine engine;
+  const int n = static_cast<int>(state.range(0));
+  std::vector<B*> hosts;
+  for (int i = 0; i < n; ++i) hosts.push_back(GameObject::Create("h")->AddComponent<B>());
+  engine.RunFrames(30);  // several laps: the pools and the scheduler's lists are warm
+  long long frames = 0;
+  long long lapsBefore = 0;
+  for (auto* h : hosts) lapsBefore += h->laps;
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    engine.Step(1 / 60.f);
+    ++frames;
+  }
+  const long long allocations = g_allocations.load() - before;
+  long long laps = -lapsBefore;
+  for (auto* h : hosts) laps += h->laps;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["laps_per_frame"] = static_cast<double>(laps) / static_cast<double>(frames);
+  state.counters["objects"] = n;
+}
+
+void BM_RoutineLapsSteady(benchmark::State& state) { RunRoutineLaps<Looper>(state); }
+BENCHMARK(BM_RoutineLapsSteady)->Arg(100)->Arg(500)->Arg(2000);
+
+void BM_RoutineLapsRestarted(benchmark::State& state) { RunRoutineLaps<Restarter>(state); }
+BENCHMARK(BM_RoutineLapsRestarted)->Arg(100)->Arg(500)->Arg(2000);
+
+// Making and destroying a frame: the engine's pooled routine against the same coroutine body with
+// the default heap allocation.
+struct HeapTask {
+  struct promise_type {
+    HeapTask get_return_object() { return HeapTask{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() {}
+  };
+  explicit HeapTask(std::coroutine_handle<promise_type> h) : h_(h) {}
+  HeapTask(HeapTask&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+  ~HeapTask() {
+    if (h_) h_.destroy();
+  }
+  std::coroutine_handle<promise_type> h_;
+};
+
+int g_sink = 0;
+
+HeapTask HeapBody(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    ++g_sink;
+    co_await std::suspend_always{};
+  }
+}
+
+Routine PooledBody(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    ++g_sink;
+    co_await NextFrame();
+  }
+}
+
+template <class MakeFrame>
+void RunFrameMaking(benchmark::State& state, MakeFrame make) {
+  const int batch = static_cast<int>(state.range(0));
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    for (int i = 0; i < batch; ++i) {
+      auto frame = make(i);
+      benchmark::DoNotOptimize(&frame);
+    }
+  }
+  state.counters["allocs_per_frame_made"] = static_cast<double>(g_allocations.load() - before) /
+                                            static_cast<double>(state.iterations() * batch);
+  state.SetItemsProcessed(state.iterations() * batch);
+}
+
+void BM_MakeFrameHeap(benchmark::State& state) { RunFrameMaking(state, [](int i) { return HeapBody(i); }); }
+BENCHMARK(BM_MakeFrameHeap)->Arg(1)->Arg(100);
+
+void BM_MakeFramePooled(benchmark::State& state) { RunFrameMaking(state, [](int i) { return PooledBody(i); }); }
+BENCHMARK(BM_MakeFramePooled)->Arg(1)->Arg(100);
 
 }  // namespace
 

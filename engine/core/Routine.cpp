@@ -1,7 +1,9 @@
 #include "engine/core/Routine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
+#include <new>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
@@ -11,10 +13,73 @@ namespace engine {
 
 namespace detail {
 
+namespace {
+
+struct SlotEntry {
+  RoutinePromise* promise;
+  uint32_t generation;
+  uint32_t nextFree;
+};
+
+// Plain data with a trivial destructor, never given back: a handle held by a static, or queried
+// after every engine has ended, still reads a valid slot.
+struct SlotTable {
+  SlotEntry* entries = nullptr;
+  uint32_t size = 0;
+  uint32_t capacity = 0;
+  uint32_t freeHead = RoutineSlots::kNone;
+};
+
+constinit SlotTable g_slots;
+
+void GrowSlots() {
+  const uint32_t capacity = g_slots.capacity ? g_slots.capacity * 2 : 256;
+  assert(capacity > g_slots.capacity && capacity < RoutineSlots::kNone);
+  auto* entries = static_cast<SlotEntry*>(::operator new(sizeof(SlotEntry) * capacity));
+  if (g_slots.entries) {
+    std::copy(g_slots.entries, g_slots.entries + g_slots.size, entries);
+    ::operator delete(g_slots.entries, sizeof(SlotEntry) * g_slots.capacity);
+  }
+  g_slots.entries = entries;
+  g_slots.capacity = capacity;
+}
+
+}  // namespace
+
+uint32_t RoutineSlots::Acquire(RoutinePromise& p, uint32_t& generation) {
+  uint32_t slot = g_slots.freeHead;
+  if (slot != kNone) {
+    g_slots.freeHead = g_slots.entries[slot].nextFree;
+  } else {
+    if (g_slots.size == g_slots.capacity) GrowSlots();
+    slot = g_slots.size++;
+    g_slots.entries[slot] = SlotEntry{nullptr, 1, kNone};
+  }
+  SlotEntry& e = g_slots.entries[slot];
+  e.promise = &p;
+  e.nextFree = kNone;
+  generation = e.generation;
+  return slot;
+}
+
+void RoutineSlots::Release(uint32_t slot) noexcept {
+  SlotEntry& e = g_slots.entries[slot];
+  e.promise = nullptr;
+  if (++e.generation == 0) e.generation = 1;  // 0 names no routine
+  e.nextFree = g_slots.freeHead;
+  g_slots.freeHead = slot;
+}
+
+RoutinePromise* RoutineSlots::Find(uint32_t slot, uint32_t generation) noexcept {
+  if (slot >= g_slots.size) return nullptr;
+  const SlotEntry& e = g_slots.entries[slot];
+  return e.generation == generation ? e.promise : nullptr;
+}
+
 void RoutineFinal::await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept { h.promise().done = true; }
 
 RoutinePromise::~RoutinePromise() {
-  if (token) token->alive = false;
+  if (handleSlot != RoutineSlots::kNone) RoutineSlots::Release(handleSlot);
   if (Engine* e = Engine::TryCurrent()) e->routines().Unregister(*this);
   if (owner && root == this) {
     auto& list = owner->routines_;
@@ -46,6 +111,8 @@ void RoutinePromise::WaitSeconds(double seconds, bool realtime) {
 }
 
 }  // namespace detail
+
+detail::RoutinePromise* RoutineHandle::routine() const { return detail::RoutineSlots::Find(slot_, generation_); }
 
 void WaitForEndOfFrame::await_suspend(Routine::Handle h) const { h.promise().kind = detail::WaitKind::EndOfFrame; }
 
@@ -86,7 +153,11 @@ bool Routine::await_suspend(Handle parent) {
   return true;
 }
 
-RoutineScheduler::~RoutineScheduler() { DestroyAll(); }
+RoutineScheduler::~RoutineScheduler() {
+  DestroyAll();
+  // The last engine gives the free frame blocks back; frames still held elsewhere are untouched.
+  if (!Engine::TryCurrent()) FramePool::Trim();
+}
 
 void RoutineScheduler::Register(detail::RoutinePromise& p) {
   p.slot = static_cast<int>(list_.size());
@@ -200,25 +271,24 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     Debug::LogError("a routine could not be started because its object is inactive");
     return handle;
   }
-  auto h = routine.release();
-  auto& p = h.promise();
+  // The routine keeps its frame until every step that can throw is done; its promise's destructor
+  // undoes whichever of them ran.
+  auto& p = routine.h_.promise();
   p.owner = this;
   p.root = &p;
-  p.token = std::make_shared<detail::RoutineToken>();
-  handle.token_ = p.token;
-  handle.promise_ = &p;
+  p.handleSlot = detail::RoutineSlots::Acquire(p, handle.generation_);
+  handle.slot_ = p.handleSlot;
   routines_.push_back(&p);
   auto& scheduler = Engine::Current().routines();
   scheduler.Register(p);
+  routine.release();
   scheduler.Resume(p);
   return handle;
 }
 
 void Behaviour::StopRoutine(RoutineHandle& handle) {
-  if (handle.running()) {
-    auto* p = handle.promise_;
-    if (p->owner == this) Engine::Current().routines().RequestStop(*p);
-  }
+  auto* p = handle.routine();
+  if (p && p->owner == this) Engine::Current().routines().RequestStop(*p);
 }
 
 void Behaviour::StopAllRoutines() {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/FramePool.h"
+
 namespace engine {
 
 class Behaviour;
@@ -32,10 +34,6 @@ struct RoutineFinal {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept;
   void await_resume() const noexcept {}
-};
-
-struct RoutineToken {
-  bool alive = true;
 };
 
 }  // namespace detail
@@ -66,22 +64,39 @@ class Routine {
   Handle h_{};
 };
 
-// Names a started routine; stays safe to use after the routine has ended.
+// Names a started routine; stays safe to use after the routine has ended and after its behaviour,
+// or the engine, is gone. A plain value: copying it copies the name, not the routine.
 class RoutineHandle {
  public:
   RoutineHandle() = default;
-  bool running() const { return token_ && token_->alive; }
+  bool running() const { return routine() != nullptr; }
   explicit operator bool() const { return running(); }
 
  private:
   friend class Behaviour;
-  std::shared_ptr<detail::RoutineToken> token_;
-  detail::RoutinePromise* promise_ = nullptr;
+  // The routine's promise while it runs, else null.
+  detail::RoutinePromise* routine() const;
+  uint32_t slot_ = UINT32_MAX;
+  uint32_t generation_ = 0;
 };
 
 namespace detail {
 
+// The handle table: one slot per started routine, reused with a new generation once the routine
+// ends, so a stale handle never names the next routine in its slot.
+struct RoutineSlots {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static uint32_t Acquire(RoutinePromise& p, uint32_t& generation);
+  static void Release(uint32_t slot) noexcept;
+  static RoutinePromise* Find(uint32_t slot, uint32_t generation) noexcept;
+};
+
+// Frames come from the FramePool (engine/core/FramePool.h). No get_return_object_on_allocation_failure:
+// a frame that cannot be made throws std::bad_alloc from the call that makes the routine.
 struct RoutinePromise {
+  static void* operator new(std::size_t bytes) { return FramePool::Allocate(bytes); }
+  static void operator delete(void* frame, std::size_t bytes) noexcept { FramePool::Release(frame, bytes); }
+
   Behaviour* owner = nullptr;
   RoutinePromise* root = this;      // the top-level routine this one runs under
   RoutinePromise* parent = nullptr;  // set while running as a child
@@ -92,8 +107,8 @@ struct RoutinePromise {
   bool done = false;
   bool stopRequested = false;
   int executing = 0;
-  int slot = -1;
-  std::shared_ptr<RoutineToken> token;
+  int slot = -1;                             // place in the scheduler's list
+  uint32_t handleSlot = RoutineSlots::kNone;  // place in the handle table (top-level routines)
 
   ~RoutinePromise();
   Routine get_return_object() { return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this)); }
