@@ -6,6 +6,7 @@
 #include "content/dialogs/DialogTemplates.h"
 #include "content/ranks/RanksTemplates.h"
 #include "content/scenes/Scenes.h"
+#include "content/shoot/ShootScene.h"
 
 namespace content {
 
@@ -19,6 +20,7 @@ const std::vector<Area>& Areas() {
       &scenes::RegisterBattleMainWithScreens,
       &ranks::RegisterRanksTemplates,
       &dialogs::RegisterDialogTemplates,
+      &shoot::RegisterShoot,
   };
   return areas;
 }

@@ -770,6 +770,12 @@ const SpritePtr& ShootArt::gun() { return Cached(gun_, "shoot.gun", PaintGun, 90
 const SpritePtr& ShootArt::spark() { return Cached(spark_, "shoot.spark", PaintSpark, 32 / 0.4f); }
 const SpritePtr& ShootArt::backdrop() { return Cached(backdrop_, "shoot.backdrop", PaintBackdrop, 16); }
 
+std::vector<std::string> ShootArt::CharacterNames() {
+  std::vector<std::string> names;
+  for (const CharacterDef& def : CharacterDefs()) names.emplace_back(def.name);
+  return names;
+}
+
 const std::vector<CharacterArt>& ShootArt::characters() {
   if (characters_.empty()) {
     for (auto& def : CharacterDefs()) {
