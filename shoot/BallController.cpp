@@ -13,6 +13,7 @@
 #include "engine/render/TextMesh.h"
 #include "shoot/AudioManager.h"
 #include "shoot/Breathing.h"
+#include "shoot/BulletController.h"
 #include "shoot/GameController.h"
 #include "shoot/PlayerController.h"
 
@@ -99,6 +100,12 @@ void BallController::OnTriggerEnter2D(engine::Collider2D* other) {
   if (!visible_ || !other) return;
   engine::GameObject* obj = other->gameObject();
   if (obj->CompareTag("Bullet")) {
+    // Both sides of the contact are handled whichever hears first: the bullet's side runs before
+    // the ball may burst, and a bullet already spent on another ball does nothing here.
+    if (auto* bullet = obj->GetComponent<BulletController>()) {
+      if (!bullet->spent()) bullet->OnTriggerEnter2D(GetComponent<engine::Collider2D>());
+      if (bullet->spentOn() != this) return;
+    }
     const int count = shownCount();
     if (count != 1) {
       const GameController* game = GameController::Instance();

@@ -13,7 +13,20 @@
 
 namespace Zenmoor::Game::Shoot {
 
-void BulletController::MoveBullet() { StartRoutine(Moving()); }
+void BulletController::MoveBullet() {
+  spent_ = false;
+  spentOn_ = nullptr;
+  if (auto* picture = GetComponent<engine::SpriteRenderer>()) picture->setEnabled(true);
+  StartRoutine(Moving());
+}
+
+// The ball's side of the same contact is still to be told when the bullet's side hears first, and
+// a contact is told only while both sides take part: the bullet leaves at the end of the frame,
+// hidden at once and deaf to any other contact meanwhile.
+engine::Routine BulletController::Retire() {
+  co_await engine::WaitForEndOfFrame();
+  gameObject()->SetActive(false);
+}
 
 engine::Routine BulletController::Moving() {
   while (gameObject()->activeInHierarchy()) {
@@ -31,7 +44,7 @@ engine::Routine BulletController::Moving() {
 }
 
 void BulletController::OnTriggerEnter2D(engine::Collider2D* other) {
-  if (!other || !other->gameObject()->CompareTag("Ball")) return;
+  if (spent_ || !other || !other->gameObject()->CompareTag("Ball")) return;
   BallController* ball = other->GetComponent<BallController>();
   if (!ball || !ball->IsVisible()) return;
   AudioManager::Play(&AudioManager::bulletExplore);
@@ -42,7 +55,10 @@ void BulletController::OnTriggerEnter2D(engine::Collider2D* other) {
   const engine::Vector2 look = engine::Vector2{centre.x - me.x, centre.y - me.y}.normalized();
   const engine::Color tint = ball->spRender ? ball->spRender->color : engine::Color::white();
   if (GameController* game = GameController::Instance()) game->PlayBulletExplore(hit, look, tint);
-  gameObject()->SetActive(false);
+  spent_ = true;
+  spentOn_ = ball;
+  if (auto* picture = GetComponent<engine::SpriteRenderer>()) picture->setEnabled(false);
+  StartRoutine(Retire());
 }
 
 }  // namespace Zenmoor::Game::Shoot

@@ -7,6 +7,8 @@
 
 namespace Zenmoor::Game::Shoot {
 
+class BallController;
+
 class BulletController : public engine::Behaviour {
  public:
   engine::Vector2 movingDirection;
@@ -15,6 +17,16 @@ class BulletController : public engine::Behaviour {
   void MoveBullet();
   engine::Routine Moving();
   void OnTriggerEnter2D(engine::Collider2D* other) override;
+
+  // Hit a ball this frame: the bullet is gone at the end of the frame.
+  bool spent() const { return spent_; }
+  // The ball it hit (null while it flies).
+  const BallController* spentOn() const { return spentOn_; }
+
+ private:
+  engine::Routine Retire();
+  bool spent_ = false;
+  const BallController* spentOn_ = nullptr;
 };
 
 }  // namespace Zenmoor::Game::Shoot

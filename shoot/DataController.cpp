@@ -1,19 +1,30 @@
 #include "shoot/DataController.h"
 
 #include "engine/store/Prefs.h"
+#include "shoot/CachedPref.h"
 #include "shoot/ShootRules.h"
 
 namespace Zenmoor::Game::Shoot {
 
+namespace {
+CachedPref g_ssLevel(DataController::SS_Level_PPK, 1);
+CachedPref g_bpLevel(DataController::BP_Level_PPK, 1);
+uint64_t g_ssChecked = 0;  // the store generation at which the gun level was known to be stored
+}  // namespace
+
 int DataController::Get_SS_Level() {
-  if (!engine::Prefs::HasKey(SS_Level_PPK)) {
-    engine::Prefs::SetInt(SS_Level_PPK, 1);
-    return 1;
+  if (g_ssChecked != engine::Prefs::Generation()) {
+    if (!engine::Prefs::HasKey(SS_Level_PPK)) {
+      engine::Prefs::SetInt(SS_Level_PPK, 1);
+      g_ssChecked = engine::Prefs::Generation();
+      return 1;
+    }
+    g_ssChecked = engine::Prefs::Generation();
   }
-  return engine::Prefs::GetInt(SS_Level_PPK, 1);
+  return g_ssLevel.Get();
 }
 
-int DataController::Get_BP_Level() { return engine::Prefs::GetInt(BP_Level_PPK, 1); }
+int DataController::Get_BP_Level() { return g_bpLevel.Get(); }
 
 void DataController::Increase_SS_Level(int increaseAmount) {
   engine::Prefs::SetInt(SS_Level_PPK, Get_SS_Level() + increaseAmount);

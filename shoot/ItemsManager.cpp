@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/store/Prefs.h"
+#include "shoot/CachedPref.h"
 
 namespace Zenmoor::Game::Shoot {
 
@@ -36,9 +37,15 @@ void ItemsManager::OnDestroy() {
   if (!duplicate_ && instance_ == this) instance_.reset();
 }
 
-int ItemsManager::Missiles() { return engine::Prefs::GetInt(PPK_MISSILE); }
-int ItemsManager::Bombs() { return engine::Prefs::GetInt(PPK_BOMB); }
-int ItemsManager::Lasers() { return engine::Prefs::GetInt(PPK_LASER); }
+namespace {
+CachedPref g_missiles(ItemsManager::PPK_MISSILE, 0);
+CachedPref g_bombs(ItemsManager::PPK_BOMB, 0);
+CachedPref g_lasers(ItemsManager::PPK_LASER, 0);
+}  // namespace
+
+int ItemsManager::Missiles() { return g_missiles.Get(); }
+int ItemsManager::Bombs() { return g_bombs.Get(); }
+int ItemsManager::Lasers() { return g_lasers.Get(); }
 void ItemsManager::AddMissile(int amount) { engine::Prefs::SetInt(PPK_MISSILE, Missiles() + amount); }
 void ItemsManager::AddBomb(int amount) { engine::Prefs::SetInt(PPK_BOMB, Bombs() + amount); }
 void ItemsManager::AddLaser(int amount) { engine::Prefs::SetInt(PPK_LASER, Lasers() + amount); }

@@ -6,6 +6,9 @@
 #include "app/Sences.h"
 #include "content/scenes/ScreenKit.h"
 #include "content/shoot/ShootArt.h"
+#include "content/shoot/ShootCharacterScene.h"
+#include "content/shoot/ShootScreens.h"
+#include "content/shoot/ShootUpgradeScene.h"
 #include "content/shoot/ShootSounds.h"
 #include "content/shoot/ShootTemplates.h"
 #include "engine/audio/AudioSource.h"
@@ -37,7 +40,7 @@ constexpr Color kSky = Color::FromBytes(0x14, 0x12, 0x3a);
 
 void Tune(GameController& c) {
   c.minBallScale = 0.45f;
-  c.originalBallFallingSpeed = 1.5f;
+  c.originalBallFallingSpeed = 1.0f;
   c.maxBallFallingSpeed = 15;
   c.ballFallingSpeedIncreaseFactor = 1;
   c.scoreToIncreaseBallFallingSpeed = 500;
@@ -47,9 +50,9 @@ void Tune(GameController& c) {
   // Bigger balls carry bigger numbers.
   c.ballNumberConfig = {
       {0.45f, 0.60f, 1, 6},
-      {0.60f, 0.75f, 4, 12},
-      {0.75f, 0.90f, 8, 20},
-      {0.90f, 1.01f, 14, 30},
+      {0.60f, 0.75f, 2, 10},
+      {0.75f, 0.90f, 4, 14},
+      {0.90f, 1.01f, 6, 20},
   };
   c.ballColors = {
       Color::FromBytes(0xff, 0x5d, 0x8f), Color::FromBytes(0x5d, 0xd3, 0x9e), Color::FromBytes(0x4f, 0xa3, 0xff),
@@ -70,7 +73,9 @@ void Tune(GameController& c) {
   c.laserTemplate = load(kLaserTemplate);
 }
 
-void BuildCamera() {
+}  // namespace
+
+void BuildShootCamera() {
   auto* obj = GameObject::Create("Main Camera");
   obj->setTag("MainCamera");
   auto* camera = obj->AddComponent<engine::Camera>();
@@ -80,7 +85,7 @@ void BuildCamera() {
   obj->transform()->setPosition({0, 0, -10});
 }
 
-void BuildBackdrop() {
+void BuildShootBackdrop() {
   auto* obj = GameObject::Create("Backdrop");
   auto* r = obj->AddComponent<engine::SpriteRenderer>();
   r->sprite = ShootArt::Get().backdrop();
@@ -89,6 +94,8 @@ void BuildBackdrop() {
   // 16 units tall at scale 1: wide and tall enough for any window from 9:16 to square.
   obj->transform()->setLocalScale({2 * kViewHalfHeight + 2, 2 * kViewHalfHeight / 16 + 0.2f, 1});
 }
+
+namespace {
 
 GameObject* Gun(const char* name, engine::Transform* parent, engine::Vector3 pos, float angle) {
   auto* gun = GameObject::Create(name, parent);
@@ -121,7 +128,7 @@ void BuildPlayer(engine::Transform* field) {
   player->rightGun = Gun("rightGun", obj->transform(), {0.75f, top - 0.35f, 0.01f}, -12);
 }
 
-void BuildServices() {
+void BuildShootServices() {
   ShootSounds& sounds = ShootSounds::Get();
   auto* audioObj = GameObject::Create("AudioManager");
   auto* source = audioObj->AddComponent<engine::AudioSource>();
@@ -154,99 +161,37 @@ class ShootMusic : public engine::Behaviour {
   }
 };
 
-// Until the shooter's screens exist: play starts 0.5 s after the scene opens, and plain labels
-// show the score, the best score, the coins and the boosts.
-class ShootHud : public engine::Behaviour {
- public:
-  ui::Text* score = nullptr;
-  ui::Text* best = nullptr;
-  ui::Text* coins = nullptr;
-  ui::Text* boosts = nullptr;
-
-  void Start() override { StartRoutine(AutoStart()); }
-  void OnEnable() override {
-    handler_ = GameController::GameStateChanged.Add([this](GameState s) {
-      // A game over reloads the scene shortly after; the new game starts at once.
-      if (s == GameState::GameOver) {
-        if (GameController* game = GameController::Instance()) game->LoadScene(GameUser::SENCEMAIN, 2);
-      }
-    });
-  }
-  void OnDisable() override { GameController::GameStateChanged.Remove(handler_); }
-  void Update() override {
-    const GameUser& user = GameUser::User();
-    Show(score, "分数 ", user.score);
-    Show(best, "最高 ", user.best_score);
-    Show(coins, "金币 ", user.coin);
-    if (boosts) {
-      const int counts[3] = {ItemsManager::Missiles(), ItemsManager::Bombs(), ItemsManager::Lasers()};
-      if (counts[0] != shown_[0] || counts[1] != shown_[1] || counts[2] != shown_[2]) {
-        boosts->setText("导弹 " + std::to_string(counts[0]) + "  炸弹 " + std::to_string(counts[1]) + "  激光 " +
-                        std::to_string(counts[2]));
-        for (int i = 0; i < 3; ++i) shown_[i] = counts[i];
-      }
-    }
-  }
-
- private:
-  engine::Routine AutoStart() {
-    co_await engine::WaitForSeconds(0.5f);
-    if (engine::GameObject::Find("UIManager")) co_return;  // the screens start play themselves
-    if (GameController* game = GameController::Instance()) game->PlayingGame();
-  }
-  // Only a changed value makes new text.
-  void Show(ui::Text* label, const char* caption, int value) {
-    if (!label) return;
-    int& last = label == score ? shownScore_ : label == best ? shownBest_ : shownCoins_;
-    if (value == last) return;
-    last = value;
-    label->setText(std::string(caption) + std::to_string(value));
-  }
-  int shownScore_ = -1, shownBest_ = -1, shownCoins_ = -1;
-  int shown_[3] = {-1, -1, -1};
-  int handler_ = 0;
-};
-
-void BuildHud() {
-  auto* canvas = ui::Canvas::Create("Canvas");
-  engine::Transform* t = canvas->transform();
-  auto* hud = GameObject::Create("ShootHud")->AddComponent<ShootHud>();
-  using content::scenes::Label;
-  hud->score = Label("Score", t, "分数 0", {0, 880}, {600, 90}, 64, Color::white(), ui::TextAnchor::MiddleCenter, true);
-  hud->best = Label("Best", t, "最高 0", {-330, 880}, {380, 80}, 44, Color(1, 1, 1, 0.85f), ui::TextAnchor::MiddleLeft);
-  hud->coins = Label("Coins", t, "金币 0", {360, 880}, {320, 80}, 44, Color::FromBytes(0xff, 0xd5, 0x4a),
-                     ui::TextAnchor::MiddleRight);
-  hud->boosts = Label("Boosts", t, "", {0, 800}, {900, 70}, 38, Color(1, 1, 1, 0.8f));
-  ItemController::coinIconWorldPos = [] {
-    engine::Camera* camera = engine::Camera::main();
-    if (!camera) return engine::Vector3{};
-    return camera->ViewportToWorldPoint({0.9f, 0.96f, 10});
-  };
-}
-
 void BuildShootingMain() {
-  BuildShootField();
-  BuildHud();
+  // The screens come first: their controllers start before the game's (the main screen sets the
+  // time scale and schedules the start, the in-game screen hides its display).
+  ShootScreens screens = BuildShootScreens();
+  GameObject* field = BuildShootField();
+  LinkShootScreens(screens, field);
 }
 
 }  // namespace
 
 GameObject* BuildShootField() {
-  BuildCamera();
-  BuildBackdrop();
-  BuildServices();
+  BuildShootCamera();
+  BuildShootBackdrop();
+  BuildShootServices();
   auto* field = GameObject::Create("GameMain");
   auto* controllerObj = GameObject::Create("GameController", field->transform());
   Tune(*controllerObj->AddComponent<GameController>());
   BuildPlayer(field->transform());
-  field->AddComponent<ShootMusic>();
+  AddShootMusic(field);
   return field;
 }
 
+void AddShootMusic(GameObject* host) { host->AddComponent<ShootMusic>(); }
+
 void RegisterShoot() {
   RegisterShootTemplates();
-  engine::Engine::Current().scenes().Register(Zenmoor::Base::SceneNames::ShootingMain,
-                                              Zenmoor::Base::SceneNames::ShootingMainIndex, BuildShootingMain);
+  auto& scenes = engine::Engine::Current().scenes();
+  namespace Names = Zenmoor::Base::SceneNames;
+  scenes.Register(Names::ShootingMain, Names::ShootingMainIndex, BuildShootingMain);
+  scenes.Register(Names::ShootingUpgrade, Names::ShootingUpgradeIndex, BuildShootingUpgrade);
+  scenes.Register(Names::ShootingCharacter, Names::ShootingCharacterIndex, BuildShootingCharacter);
 }
 
 }  // namespace content::shoot

@@ -1,5 +1,6 @@
 #include "engine/store/Prefs.h"
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -104,8 +105,11 @@ bool EnsureOpen(PrefsState& s) {
   return OpenMemory(s);
 }
 
+std::atomic<uint64_t> g_generation{1};
+
 // Writes join the open transaction, so reads see them at once and Save commits them together.
 bool BeginWrite(PrefsState& s) {
+  g_generation.fetch_add(1, std::memory_order_relaxed);
   if (!EnsureOpen(s)) return false;
   return s.db.inTransaction() || s.db.Exec("BEGIN");
 }
@@ -171,15 +175,19 @@ bool Delete(store::Statement& stmt, std::string_view key, bool bindKey) {
 
 }  // namespace
 
+uint64_t Prefs::Generation() { return g_generation.load(std::memory_order_relaxed); }
+
 bool Prefs::Open(const std::string& path) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
+  g_generation.fetch_add(1, std::memory_order_relaxed);
   return OpenLocked(s, path);
 }
 
 void Prefs::Close() {
   auto& s = State();
   std::lock_guard lock(s.mutex);
+  g_generation.fetch_add(1, std::memory_order_relaxed);
   if (s.db.isOpen()) SaveLocked(s);
   s.Reset();
 }

@@ -10,6 +10,7 @@
 // reports false. The store is one per process and stays open until Close or the next Open.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ class Prefs {
   static Kind KindOf(std::string_view key);
   static bool DeleteKey(std::string_view key);
   static bool DeleteAll();
+  // A number that changes with every write, delete, open and close: a reader that keeps a value
+  // may reuse it while the number is the same (reads of a hot key without a query each frame).
+  static uint64_t Generation();
   // Makes every write so far durable. True once it is on disk (or nothing was pending on a file).
   static bool Save();
 };

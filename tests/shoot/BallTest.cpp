@@ -39,8 +39,7 @@ TEST_F(Ball, NumberFiveAtScaleSevenTenthsShrinksScoresAndBursts) {
   EXPECT_FALSE(b->IsVisible());
   EXPECT_EQ(GameUser::User().score, 4);
   EXPECT_GE(PlaysOf("ballExplore"), 1);
-  // The bursting hit: the ball hears the contact first and is gone before the bullet does.
-  EXPECT_EQ(PlaysOf("bulletExplore"), 4);
+  EXPECT_EQ(PlaysOf("bulletExplore"), 5) << "every hit, the bursting one too";
 }
 
 TEST_F(Ball, NumberOneBurstsAtTheFirstHitAndMayDrop) {

@@ -1,0 +1,137 @@
+// One frame of the shooter in steady play (updates, routines, physics step, contacts; no drawing)
+// with N live objects: balls spread over the field, the player firing three guns at the top gun
+// level, bullets, hit sparks, bursts and falling items. Heap allocations per frame are counted by
+// replacing the global operator new. The baseline is the same number of objects moved by plain
+// behaviours on the same engine, without the game.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+#include "bench/shoot/ShootWorld.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/ParticleSystem.h"
+#include "shoot/BallController.h"
+#include "shoot/BulletController.h"
+#include "shoot/ItemController.h"
+#include "shoot/GameController.h"
+#include "shoot/PlayerController.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace Zenmoor::Game::Shoot;
+
+int LiveObjects(const GameController& game);
+
+// Tops the live objects up to `target` with balls spread over the view and above it, each with a
+// count large enough to outlive the run, falling slowly.
+void FillBalls(GameController& game, int target, std::mt19937& rng) {
+  int alive = LiveObjects(game);
+  std::uniform_real_distribution<float> x(game.leftPoint, game.rightPoint), y(-6, 30), s(0.45f, 1);
+  for (; alive < target; ++alive) {
+    BallController* ball = game.GetBallControl();
+    const float scale = s(rng);
+    ball->transform()->setPosition({x(rng), y(rng), 0});
+    ball->transform()->setLocalScale({scale, scale, 1});
+    ball->number = 1'000'000;
+    ball->fallingSpeed = 0.05f;
+    ball->gameObject()->SetActive(true);
+    ball->MoveBall();
+  }
+}
+
+int LiveObjects(const GameController& game) {
+  int n = 0;
+  auto count = [&n](const auto& pool) {
+    for (const auto& m : pool) n += m && m->gameObject()->activeSelf() ? 1 : 0;
+  };
+  count(game.listBallControl);
+  count(game.listBulletControl);
+  count(game.listBulletExplode);
+  count(game.listBallExplodeParticle);
+  count(game.listCoin);
+  count(game.listHiddenGunsItem);
+  count(game.listMissileItem);
+  count(game.listBombItem);
+  count(game.listLaserItem);
+  return n;
+}
+
+void BM_ShootFrame(benchmark::State& state) {
+  const int target = static_cast<int>(state.range(0));
+  shoot_bench::ShootWorld world("frame" + std::to_string(target));
+  world.SetLevels(50, 50);
+  world.NewGame(7);
+  GameController& game = *GameController::Instance();
+  game.maxBallFallingSpeed = 0.05f;  // the speed steps leave the slow field alone
+  game.coinFequency = 0.3f;
+  game.boostUpFrequency = 0.5f;
+  PlayerController::Instance()->gunCount = 3;
+  std::mt19937 rng(11);
+  // Warm every pool: bullets in flight, sparks and bursts, then the balls.
+  for (int i = 0; i < 600; ++i) {
+    PlayerController::Instance()->gunCount = 3;
+    FillBalls(game, target, rng);
+    world.Frame(false);
+  }
+  const long long allocBefore = g_allocations.load();
+  long long frames = 0, live = 0;
+  for (auto _ : state) {
+    PlayerController::Instance()->gunCount = 3;
+    FillBalls(game, target, rng);
+    world.Frame(false);
+    ++frames;
+    live += LiveObjects(game);
+  }
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - allocBefore) / static_cast<double>(frames));
+  state.counters["live"] = benchmark::Counter(static_cast<double>(live) / static_cast<double>(frames));
+  state.counters["playing"] = world.playing() ? 1 : 0;
+}
+BENCHMARK(BM_ShootFrame)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The same number of objects moved by plain behaviours: the engine's own floor.
+struct Faller : engine::Behaviour {
+  float speed = 0.05f;
+  void Update() override {
+    engine::Vector3 p = transform()->position();
+    p.y -= speed * engine::Time::deltaTime();
+    transform()->setPosition(p);
+  }
+};
+
+void BM_BareFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  shoot_bench::ShootWorld world("bare" + std::to_string(n));
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> x(-6, 6), y(-12, 30);
+  for (int i = 0; i < n; ++i) {
+    auto* obj = engine::GameObject::Create("faller");
+    obj->transform()->setPosition({x(rng), y(rng), 0});
+    obj->AddComponent<Faller>();
+  }
+  for (int i = 0; i < 60; ++i) world.Frame(false);
+  for (auto _ : state) world.Frame(false);
+}
+BENCHMARK(BM_BareFrame)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
