@@ -106,7 +106,7 @@ void UIController::CheckLoginOrRegister() {
 }
 
 void UIController::CheckLoginOrRegister(double hours, std::function<void(GameUser*)> callback) {
-  if (HoursSinceLastSave() > hours) RegisterUser(0, std::move(callback));
+  if (RegistrationDue(hours)) RegisterUser(0, std::move(callback));
   engine::Debug::Log(" --- GameUser 登陆 --- ");
 }
 

@@ -2,6 +2,7 @@
 
 #include "account/BattleGameOver.h"
 #include "account/BattleGameUser.h"
+#include "account/RegistrationCheck.h"
 #include "battle/AudioController.h"
 #include "battle/GameController.h"
 #include "engine/core/Log.h"
@@ -16,7 +17,9 @@ void Unavailable(const char* what) { engine::Debug::LogError(std::string(what) +
 
 }  // namespace
 
-double HoursSinceLastSave() { return (DateTime::Now() - GameUser::User().update_time).TotalHours(); }
+bool RegistrationDue(double hours) {
+  return Zenmoor::Data::RegistrationDue(GameUser::User().update_time, DateTime::Now(), hours);
+}
 
 void RegisterUser(int action, std::function<void(GameUser*)> callback) {
   GameUser::Register(std::move(callback), action);

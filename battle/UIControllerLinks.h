@@ -10,8 +10,9 @@ namespace Zenmoor::Game::Battle {
 
 class GameUser;
 
-// Hours since the record was last saved (its update_time).
-double HoursSinceLastSave();
+// Whether the record is due to register again: saved more than `hours` hours ago, or at a time
+// after now (the check both games share).
+bool RegistrationDue(double hours);
 // Registers the record with the server (action 0: an ordinary check-in); the callback gets the
 // merged record, or null when the exchange failed.
 void RegisterUser(int action, std::function<void(GameUser*)> callback);

@@ -10,6 +10,7 @@
 #include "shoot/GameController.h"
 #include "shoot/ItemsManager.h"
 #include "shoot/PlayerController.h"
+#include "shoot/UIController.h"
 
 namespace Zenmoor::Game::Shoot {
 
@@ -41,8 +42,9 @@ engine::Routine ItemController::Falling() {
 
 engine::Routine ItemController::MoveToCoinImg() {
   engine::Vector3 end{};
-  if (coinIconWorldPos) {
-    end = coinIconWorldPos();
+  if (const UIController* screen = UIController::Instance()) {
+    const engine::Vector2 icon = screen->GetCoinImgWorldPos();
+    end = {icon.x, icon.y, 0};
   } else if (engine::Camera* camera = engine::Camera::main()) {
     end = camera->ViewportToWorldPoint({0.08f, 0.95f, -camera->transform()->position().z});
   }

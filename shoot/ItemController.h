@@ -1,5 +1,6 @@
 // A falling item: a coin, hidden guns or a boost item. It falls at the game's speed until the
-// player catches it or it passes the bottom line; a caught coin flies to the coin icon.
+// player catches it or it passes the bottom line; a caught coin flies to the in-game screen's coin
+// icon (to the top-left corner of the view in a scene without that screen).
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -18,10 +19,6 @@ class ItemController : public engine::Behaviour {
   float fallingSpeed = 0;
   engine::SpriteRenderer* spRender = nullptr;
   bool stopFalling = false;
-
-  // Where a collected coin flies to (world coordinates); the in-game screen sets it. Without it,
-  // the coin flies to the top-left corner of the view.
-  static inline engine::Vector3 (*coinIconWorldPos)() = nullptr;
 
   void MoveDown();
   engine::Routine Falling();

@@ -10,11 +10,25 @@
 #include "shoot/BallController.h"
 #include "shoot/BoostUpController.h"
 #include "shoot/BulletController.h"
+#include "shoot/CharacterController.h"
+#include "shoot/CharacterInfo.h"
+#include "shoot/CharacterScroller.h"
 #include "shoot/DataController.h"
+#include "shoot/ExchangeController.h"
 #include "shoot/GameController.h"
+#include "shoot/GameoverController.h"
 #include "shoot/ItemController.h"
 #include "shoot/ItemsManager.h"
+#include "shoot/PauseController.h"
 #include "shoot/PlayerController.h"
+#include "shoot/UIController.h"
+#include "shoot/UIManager.h"
+#include "shoot/UpgradeController.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 
 namespace Zenmoor::Game::Shoot {
 
@@ -150,6 +164,132 @@ void Boost(const Request& req, Reply& reply) {
   reply.Set("inventory", inventory);
 }
 
+bool Shown(const engine::GameObject* obj) { return obj && obj->activeInHierarchy(); }
+template <class T>
+bool Shown(const engine::Ref<T>& ref) {
+  if constexpr (std::is_same_v<T, engine::GameObject>) {
+    return Shown(ref.get());
+  } else {
+    return ref && Shown(ref->gameObject());
+  }
+}
+
+// The character the player took its look and shape from: the template whose picture and contact
+// polygon it carries (each template is built once, hidden, to compare).
+std::string PlayerCharacter() {
+  PlayerController* player = PlayerController::Instance();
+  CharacterController* store = CharacterController::Instance();
+  if (!player || !store) return "";
+  auto* look = player->GetComponent<engine::SpriteRenderer>();
+  auto* shape = player->GetComponent<engine::PolygonCollider2D>();
+  if (!look || !shape) return "";
+  std::string found;
+  for (const auto* t : store->characters) {
+    engine::GameObject* copy = engine::Instantiate(t);
+    if (!copy) continue;
+    copy->SetActive(false);
+    const auto* r = copy->GetComponent<engine::SpriteRenderer>();
+    const auto* s = copy->GetComponent<engine::PolygonCollider2D>();
+    const auto* info = copy->GetComponent<CharacterInfo>();
+    if (found.empty() && r && s && info && r->sprite == look->sprite && s->points() == shape->points()) {
+      found = info->characterName;
+    }
+    engine::Destroy(copy);
+  }
+  return found;
+}
+
+void Screens(const Request&, Reply& reply) {
+  reply.Set("timeScale", engine::Time::timeScale());
+  const GameUser& user = GameUser::User();
+  reply.Set("coin", user.coin);
+  reply.Set("best_score", user.best_score);
+  reply.Set("action", user.action);
+  if (UIManager* m = UIManager::instance()) {
+    Reply r;
+    r.Set("main", Shown(m->main));
+    r.Set("paused", Shown(m->pause));
+    r.Set("gameover", Shown(m->gameover));
+    r.Set("medal", m->gameover && Shown(m->gameover->medal));
+    r.Set("exchange", Shown(m->exchange));
+    reply.Set("main", r);
+  }
+  if (UIController* c = UIController::Instance()) {
+    Reply r;
+    r.Set("gameplay", Shown(c->gameplayUI));
+    const engine::Vector2 icon = c->GetCoinImgWorldPos();
+    r.Set("coinIcon", std::vector<double>{icon.x, icon.y});
+    std::vector<std::string> disabled;
+    for (auto [name, button] : {std::pair{"MISSILE", &c->missileBtn}, {"BOMB", &c->bombBtn}, {"LASER", &c->laserBtn}}) {
+      if (*button && !(*button)->interactable()) disabled.emplace_back(name);
+    }
+    r.Set("disabledBoosts", disabled);
+    reply.Set("inGame", r);
+  }
+  if (PlayerController::Instance()) {
+    Reply r;
+    r.Set("character", PlayerCharacter());
+    if (auto* shape = PlayerController::Instance()->GetComponent<engine::PolygonCollider2D>()) {
+      r.Set("colliderPoints", static_cast<int>(shape->points().size()));
+    }
+    reply.Set("player", r);
+  }
+  if (CharacterController::Instance()) reply.Set("selectedIndex", CharacterController::SelectedIndex());
+  if (auto* shopObj = engine::GameObject::Find("UpgradeController")) {
+    if (auto* shop = shopObj->GetComponent<UpgradeController>()) {
+      Reply r;
+      r.Set("ss_level", DataController::Get_SS_Level());
+      r.Set("bp_level", DataController::Get_BP_Level());
+      r.Set("ss_price", static_cast<long long>(shop->SSUpgradePrice));
+      r.Set("bp_price", static_cast<long long>(shop->BPUpgradePrice));
+      reply.Set("shop", r);
+    }
+  }
+  if (auto* carouselObj = engine::GameObject::Find("CharacterScroller")) {
+    if (auto* carousel = carouselObj->GetComponent<CharacterScroller>()) {
+      Reply r;
+      std::vector<Reply> list;
+      for (const auto& c : carousel->listCharacter) {
+        if (!c) continue;
+        Reply item;
+        auto* info = c->GetComponent<CharacterInfo>();
+        item.Set("name", info ? info->characterName : std::string());
+        item.Set("unlocked", info && info->IsUnlocked());
+        item.Set("price", info ? info->characterPrice : 0);
+        item.Set("x", c->transform()->position().x);
+        item.Set("scale", c->transform()->localScale().x);
+        if (auto* look = c->GetComponent<engine::SpriteRenderer>()) {
+          item.Set("tint", std::vector<double>{look->color.r, look->color.g, look->color.b});
+        }
+        list.push_back(std::move(item));
+      }
+      r.Set("characters", list);
+      auto* centre = carousel->currentCharacter.get();
+      auto* info = centre ? centre->GetComponent<CharacterInfo>() : nullptr;
+      r.Set("centred", info ? info->characterSequenceNumber : -1);
+      r.Set("snapping", carousel->snapping());
+      r.Set("selectShown", Shown(carousel->selectButon));
+      r.Set("unlockShown", Shown(carousel->unlockButton));
+      r.Set("priceShown", Shown(carousel->characterPriceUI));
+      reply.Set("carousel", r);
+    }
+  }
+}
+
+void Coins(const Request& req, Reply& reply) {
+  if (!req.Has("add")) {
+    reply.Fail("shoot.coins needs {add: n}");
+    return;
+  }
+  const long long add = req.Int("add");
+  if (add < -1000000 || add > 1000000) {
+    reply.Fail("add must lie within -1000000 and 1000000");
+    return;
+  }
+  GameUser::User().AddCoins(static_cast<int>(add));
+  reply.Set("coin", GameUser::User().coin);
+}
+
 }  // namespace
 
 void RegisterDriverCommands() {
@@ -158,6 +298,10 @@ void RegisterDriverCommands() {
                                 "inventory, pool sizes");
   engine::Driver::RegisterCommand("shoot.play", Play, "starts play as the main screen does");
   engine::Driver::RegisterCommand("shoot.boost", Boost, "launches a boost from the player: {kind: MISSILE|BOMB|LASER}");
+  engine::Driver::RegisterQuery("shoot.screens", Screens,
+                                "the shooter's screens: time scale, purse, main and in-game screens, the player's "
+                                "character, the shop's levels and prices, the carousel");
+  engine::Driver::RegisterCommand("shoot.coins", Coins, "adds coins to the shooting purse and saves it: {add}");
 }
 
 }  // namespace Zenmoor::Game::Shoot

@@ -128,6 +128,8 @@ void BuildPlayer(engine::Transform* field) {
   player->rightGun = Gun("rightGun", obj->transform(), {0.75f, top - 0.35f, 0.01f}, -12);
 }
 
+}  // namespace
+
 void BuildShootServices() {
   ShootSounds& sounds = ShootSounds::Get();
   auto* audioObj = GameObject::Create("AudioManager");
@@ -149,6 +151,8 @@ void BuildShootServices() {
     if (const auto* t = engine::Resources::Load(path)) store->characters.push_back(t);
   }
 }
+
+namespace {
 
 // The music loop while the music switch is on.
 class ShootMusic : public engine::Behaviour {
