@@ -82,44 +82,34 @@ bool Collider2D::isActiveInPhysics() const {
   return !destroyPending() && gameObject() && !gameObject()->destroyPending() && isActiveAndEnabled();
 }
 
-bool Collider2D::OverlapPoint(Vector2 point) {
-  auto hits = PhysicsWorld2D::Get().OverlapPointAll(point, 0xFFFFFFFFu);
-  return std::find(hits.begin(), hits.end(), this) != hits.end();
-}
+bool Collider2D::OverlapPoint(Vector2 point) { return PhysicsWorld2D::Get().ColliderOverlapsPoint(*this, point); }
 
-void CircleCollider2D::MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>&,
-                                  std::vector<Vector3>& circles) const {
+void CircleCollider2D::MakeShapes(Vector2 scale, ShapeSink& out) const {
   float s = std::max(std::fabs(scale.x), std::fabs(scale.y));
-  circles.push_back({offset.x * scale.x, offset.y * scale.y, std::fabs(radius) * s});
+  out.AddCircle({offset.x * scale.x, offset.y * scale.y}, std::fabs(radius) * s);
 }
 
-void CircleCollider2D::ShapeKey(std::vector<float>& key) const { key.insert(key.end(), {offset.x, offset.y, radius}); }
+ShapeKey CircleCollider2D::shapeKey() const { return {{offset.x, offset.y, radius}}; }
 
-void BoxCollider2D::MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons,
-                               std::vector<Vector3>&) const {
+void BoxCollider2D::MakeShapes(Vector2 scale, ShapeSink& out) const {
   float hx = size.x / 2, hy = size.y / 2;
-  std::vector<Vector2> box;
-  for (Vector2 c : {Vector2{-hx, -hy}, Vector2{hx, -hy}, Vector2{hx, hy}, Vector2{-hx, hy}}) {
-    box.push_back({(c.x + offset.x) * scale.x, (c.y + offset.y) * scale.y});
-  }
-  polygons.push_back(std::move(box));
+  Vector2 box[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+  for (Vector2& c : box) c = {(c.x + offset.x) * scale.x, (c.y + offset.y) * scale.y};
+  out.AddPolygon(box, 4);
 }
 
-void BoxCollider2D::ShapeKey(std::vector<float>& key) const { key.insert(key.end(), {offset.x, offset.y, size.x, size.y}); }
+ShapeKey BoxCollider2D::shapeKey() const { return {{offset.x, offset.y, size.x, size.y}}; }
 
 PolygonCollider2D::PolygonCollider2D() : points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}} {}
 
-void PolygonCollider2D::MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons,
-                                   std::vector<Vector3>&) const {
+void PolygonCollider2D::MakeShapes(Vector2 scale, ShapeSink& out) const {
   std::vector<Vector2> scaled;
   scaled.reserve(points_.size());
   for (Vector2 p : points_) scaled.push_back({(p.x + offset.x) * scale.x, (p.y + offset.y) * scale.y});
-  for (auto& piece : ConvexPieces(scaled)) polygons.push_back(std::move(piece));
+  for (const auto& piece : ConvexPieces(scaled)) out.AddPolygon(piece.data(), piece.size());
 }
 
-void PolygonCollider2D::ShapeKey(std::vector<float>& key) const {
-  key.insert(key.end(), {offset.x, offset.y, static_cast<float>(points_.size())});
-  for (Vector2 p : points_) key.insert(key.end(), {p.x, p.y});
-}
+// The points change only through setPoints, which moves the version on.
+ShapeKey PolygonCollider2D::shapeKey() const { return {{offset.x, offset.y}, pointsVersion_}; }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // one of the two is a trigger; disabled colliders and inactive objects take part in nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,25 @@ class b2Shape;
 namespace engine {
 
 class PhysicsWorld2D;
+
+// Receives a collider's shapes in body space (the world turns them into Box2D shapes).
+class ShapeSink {
+ public:
+  virtual void AddCircle(Vector2 center, float radius) = 0;
+  // A convex polygon of up to 8 points, in order around it.
+  virtual void AddPolygon(const Vector2* points, size_t count) = 0;
+
+ protected:
+  ~ShapeSink() = default;
+};
+
+// Numbers of a collider that change whenever its shapes must be built again (the object's scale
+// aside, which the world compares itself).
+struct ShapeKey {
+  float values[4] = {};
+  uint64_t version = 0;
+  friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+};
 
 class Collider2D : public Behaviour {
  public:
@@ -36,16 +56,22 @@ class Collider2D : public Behaviour {
   uint64_t creationIndex() const { return creationIndex_; }
 
   // Internal (PhysicsWorld2D): the shapes in body space for the object's current scale.
-  virtual void MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons, std::vector<Vector3>& circles) const = 0;
-  // Internal: numbers that change whenever the shapes must be built again.
-  virtual void ShapeKey(std::vector<float>& key) const = 0;
+  virtual void MakeShapes(Vector2 scale, ShapeSink& out) const = 0;
+  // Internal: see ShapeKey.
+  virtual ShapeKey shapeKey() const = 0;
 
  private:
   friend class PhysicsWorld2D;
   b2Body* body_ = nullptr;
-  std::vector<float> builtKey_;
+  // What the body was last given: shapes for this key and scale, and this placement.
+  ShapeKey builtKey_;
+  Vector2 builtScale_;
+  bool shapesBuilt_ = false;
+  Vector2 placedPosition_;
+  Quaternion placedRotation_;
+  float placedAngle_ = 0;  // radians, from placedRotation_
+  bool placed_ = false;
   uint64_t creationIndex_ = 0;
-  bool inWorld_ = false;
 };
 
 // A circle of `radius` local units; the world radius is radius times the larger of |scale.x|, |scale.y|.
@@ -53,15 +79,15 @@ class Collider2D : public Behaviour {
 class CircleCollider2D : public Collider2D {
  public:
   float radius = 0.5f;
-  void MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons, std::vector<Vector3>& circles) const override;
-  void ShapeKey(std::vector<float>& key) const override;
+  void MakeShapes(Vector2 scale, ShapeSink& out) const override;
+  ShapeKey shapeKey() const override;
 };
 
 class BoxCollider2D : public Collider2D {
  public:
   Vector2 size{1, 1};
-  void MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons, std::vector<Vector3>& circles) const override;
-  void ShapeKey(std::vector<float>& key) const override;
+  void MakeShapes(Vector2 scale, ShapeSink& out) const override;
+  ShapeKey shapeKey() const override;
 };
 
 // A polygon of local points in order around it, convex or not (not self-crossing).
@@ -69,17 +95,21 @@ class PolygonCollider2D : public Collider2D {
  public:
   PolygonCollider2D();
   const std::vector<Vector2>& points() const { return points_; }
-  void setPoints(std::vector<Vector2> points) { points_ = std::move(points); }
+  void setPoints(std::vector<Vector2> points) {
+    points_ = std::move(points);
+    ++pointsVersion_;
+  }
   // Unity-style aliases of the one path the collider has.
   int pathCount() const { return 1; }
   const std::vector<Vector2>& GetPath(int) const { return points_; }
   void SetPath(int, std::vector<Vector2> points) { setPoints(std::move(points)); }
 
-  void MakeShapes(Vector2 scale, std::vector<std::vector<Vector2>>& polygons, std::vector<Vector3>& circles) const override;
-  void ShapeKey(std::vector<float>& key) const override;
+  void MakeShapes(Vector2 scale, ShapeSink& out) const override;
+  ShapeKey shapeKey() const override;
 
  private:
   std::vector<Vector2> points_;
+  uint64_t pointsVersion_ = 0;
 };
 
 // Splits a simple polygon into triangles (ear clipping); convex polygons of up to 8 points stay whole.

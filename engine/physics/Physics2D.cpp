@@ -3,8 +3,7 @@
 namespace engine::Physics2D {
 
 Collider2D* OverlapCircle(Vector2 point, float radius, uint32_t layerMask) {
-  auto all = OverlapCircleAll(point, radius, layerMask);
-  return all.empty() ? nullptr : all.front();
+  return PhysicsWorld2D::Get().OverlapCircle(point, radius, layerMask);
 }
 
 std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, uint32_t layerMask) {
@@ -12,8 +11,7 @@ std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, uint32_t 
 }
 
 Collider2D* OverlapPoint(Vector2 point, uint32_t layerMask) {
-  auto all = OverlapPointAll(point, layerMask);
-  return all.empty() ? nullptr : all.front();
+  return PhysicsWorld2D::Get().OverlapPoint(point, layerMask);
 }
 
 std::vector<Collider2D*> OverlapPointAll(Vector2 point, uint32_t layerMask) {

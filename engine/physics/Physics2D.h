@@ -11,7 +11,8 @@
 
 namespace engine::Physics2D {
 
-// The collider (the first made) that overlaps the circle, or null.
+// The collider (the first made) that overlaps the circle, or null. The single-result queries
+// allocate nothing; the ...All ones return a new list.
 Collider2D* OverlapCircle(Vector2 point, float radius, uint32_t layerMask = kDefaultRaycastLayers);
 std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, uint32_t layerMask = kDefaultRaycastLayers);
 Collider2D* OverlapPoint(Vector2 point, uint32_t layerMask = kDefaultRaycastLayers);

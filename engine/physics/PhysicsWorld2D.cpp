@@ -26,17 +26,61 @@ b2Transform Identity() {
 }
 
 // A piece Box2D can take: a convex polygon of 3..8 points with some area, no two points too close.
-bool UsablePiece(const std::vector<Vector2>& piece) {
-  if (piece.size() < 3 || piece.size() > b2_maxPolygonVertices) return false;
+bool UsablePiece(const Vector2* piece, size_t count) {
+  if (count < 3 || count > b2_maxPolygonVertices) return false;
   float area = 0;
-  for (size_t i = 0, j = piece.size() - 1; i < piece.size(); j = i++) {
+  for (size_t i = 0, j = count - 1; i < count; j = i++) {
     area += piece[j].x * piece[i].y - piece[i].x * piece[j].y;
     if ((piece[i] - piece[j]).magnitude() < 2 * b2_linearSlop) return false;
   }
   return std::fabs(area) / 2 > b2_linearSlop * b2_linearSlop;
 }
 
+bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+void Disable(b2Body* body) {
+  if (body && body->IsEnabled()) body->SetEnabled(false);
+}
+
+// Tells the behaviours of self's object that other entered. Handlers may disable or deactivate
+// either side (checked before each call) and may add components (those hear from the next pair
+// on); components leave their object only at the end of the frame.
+void Tell(Collider2D* self, Collider2D* other) {
+  const auto& components = self->gameObject()->components();
+  for (size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
+    auto* bh = dynamic_cast<Behaviour*>(components[i].get());
+    if (!bh) continue;
+    if (!self->isActiveInPhysics() || !other->isActiveInPhysics()) return;
+    if (bh->destroyPending()) continue;
+    try {
+      bh->OnTriggerEnter2D(other);
+    } catch (const std::exception& e) {
+      Debug::LogError(std::string("OnTriggerEnter2D of ") + self->gameObject()->name() + " failed: " + e.what());
+    }
+  }
+}
+
 }  // namespace
+
+// The shapes a collider asks for, as Box2D shapes, in buffers kept from one build to the next.
+class PhysicsWorld2D::ShapeBuilder final : public ShapeSink {
+ public:
+  std::vector<b2CircleShape> circles;
+  std::vector<b2PolygonShape> polygons;
+
+  void AddCircle(Vector2 center, float radius) override {
+    if (!(radius > 0) || !std::isfinite(radius) || !Finite(center)) return;
+    b2CircleShape& s = circles.emplace_back();
+    s.m_p.Set(center.x, center.y);
+    s.m_radius = radius;
+  }
+  void AddPolygon(const Vector2* points, size_t count) override {
+    if (!UsablePiece(points, count)) return;
+    b2Vec2 pts[b2_maxPolygonVertices];
+    for (size_t i = 0; i < count; ++i) pts[i].Set(points[i].x, points[i].y);
+    polygons.emplace_back().Set(pts, static_cast<int32>(count));
+  }
+};
 
 class PhysicsWorld2D::Listener : public b2ContactListener {
  public:
@@ -51,9 +95,13 @@ class PhysicsWorld2D::Listener : public b2ContactListener {
 };
 
 PhysicsWorld2D::PhysicsWorld2D()
-    : world_(std::make_unique<b2World>(b2Vec2(0, 0))), listener_(std::make_unique<Listener>(*this)) {
+    : world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      listener_(std::make_unique<Listener>(*this)),
+      shapes_(std::make_unique<ShapeBuilder>()) {
   world_->SetContactListener(listener_.get());
   world_->SetAllowSleeping(false);
+  entered_.reserve(64);
+  delivering_.reserve(64);
   hook_ = Engine::Current().AddHook(Phase::Physics, [this] { Step(Time::deltaTime()); });
 }
 
@@ -75,30 +123,42 @@ void PhysicsWorld2D::Remove(Collider2D* collider) {
     collider->body_ = nullptr;
   }
   std::erase(colliders_, collider);
-  std::erase_if(entered_, [collider](const auto& p) { return p.first == collider || p.second == collider; });
+  auto involves = [collider](const auto& p) { return p.first == collider || p.second == collider; };
+  std::erase_if(entered_, involves);
+  for (auto& p : delivering_) {
+    if (involves(p)) p = {nullptr, nullptr};
+  }
 }
 
+// Called for every collider by each query and each step, so the usual case (nothing changed) is a
+// handful of comparisons: the body is given a placement, shapes or enabled state only when they
+// differ from what it was last given. Its velocity stays zero: nothing but this code moves it, and
+// there is no gravity and there are no forces.
 void PhysicsWorld2D::Sync(Collider2D& c) {
-  if (!c.isActiveInPhysics()) {
-    if (c.body_ && c.body_->IsEnabled()) c.body_->SetEnabled(false);
+  // Collider2D::isActiveInPhysics, spelled out: this runs for every collider on every query.
+  const GameObject* go = c.gameObject();
+  if (c.destroyPending() || !go || go->destroyPending() || !c.enabled() || !go->activeInHierarchy()) {
+    Disable(c.body_);
     return;
   }
-  const Transform* t = c.transform();
-  Vector3 pos = t->position();
-  Vector3 scale3 = t->lossyScale();
-  Vector2 scale{scale3.x, scale3.y};
-  float angle = t->eulerAngles().z * kDeg2Rad;
-  if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(angle)) {
-    if (c.body_ && c.body_->IsEnabled()) c.body_->SetEnabled(false);
-    return;
+  const Transform* t = go->transform();
+  const bool root = !t->parent();  // the usual case: the world placement is the local one
+  const Vector3 pos = root ? t->localPosition() : t->position();
+  const Quaternion rot = root ? t->localRotation() : t->rotation();
+  const Vector3 scale3 = root ? t->localScale() : t->lossyScale();
+  const Vector2 scale{scale3.x, scale3.y};
+  const bool turned = !c.placed_ || !(rot == c.placedRotation_);
+  const bool moved = turned || pos.x != c.placedPosition_.x || pos.y != c.placedPosition_.y;
+  float angle = c.placedAngle_;
+  if (moved) {
+    if (turned) angle = rot.eulerAngles().z * kDeg2Rad;
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(angle)) {
+      c.placed_ = false;
+      Disable(c.body_);
+      return;
+    }
   }
-
-  // Queries sync every collider: build the key in a kept buffer rather than a new one each time.
-  std::vector<float>& key = keyScratch_;
-  key.clear();
-  c.ShapeKey(key);
-  key.push_back(scale.x);
-  key.push_back(scale.y);
+  bool place = moved;
   if (!c.body_) {
     b2BodyDef def;
     def.type = b2_dynamicBody;  // contacts need one dynamic body; every collider has its own
@@ -108,57 +168,100 @@ void PhysicsWorld2D::Sync(Collider2D& c) {
     def.angle = angle;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     c.body_ = world_->CreateBody(&def);
-    c.builtKey_.clear();
+    c.shapesBuilt_ = false;
+    place = false;
+    c.placedPosition_ = {pos.x, pos.y};
+    c.placedRotation_ = rot;
+    c.placedAngle_ = angle;
+    c.placed_ = true;
   }
-  if (key != c.builtKey_) {
-    for (b2Fixture* f = c.body_->GetFixtureList(); f;) {
-      b2Fixture* next = f->GetNext();
-      c.body_->DestroyFixture(f);
-      f = next;
-    }
-    std::vector<std::vector<Vector2>> polygons;
-    std::vector<Vector3> circles;
-    c.MakeShapes(scale, polygons, circles);
-    b2FixtureDef fd;
-    fd.isSensor = true;
-    fd.density = 1;
-    fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-    for (const Vector3& circle : circles) {
-      if (!(circle.z > 0) || !std::isfinite(circle.z)) continue;
-      b2CircleShape shape;
-      shape.m_p.Set(circle.x, circle.y);
-      shape.m_radius = circle.z;
-      fd.shape = &shape;
-      c.body_->CreateFixture(&fd);
-    }
-    for (const auto& piece : polygons) {
-      if (!UsablePiece(piece)) continue;
-      b2Vec2 pts[b2_maxPolygonVertices];
-      for (size_t i = 0; i < piece.size(); ++i) pts[i].Set(piece[i].x, piece[i].y);
-      b2PolygonShape shape;
-      shape.Set(pts, static_cast<int32>(piece.size()));
-      fd.shape = &shape;
-      c.body_->CreateFixture(&fd);
-    }
+  const ShapeKey key = c.shapeKey();
+  if (!c.shapesBuilt_ || !(key == c.builtKey_) || scale.x != c.builtScale_.x || scale.y != c.builtScale_.y) {
+    // Shapes changed where they are need their boxes in the broad phase brought up to date.
+    if (BuildShapes(c, scale)) place = true;
     c.builtKey_ = key;
+    c.builtScale_ = scale;
+    c.shapesBuilt_ = true;
   }
-  const b2Transform& xf = c.body_->GetTransform();
-  if (xf.p.x != pos.x || xf.p.y != pos.y || c.body_->GetAngle() != angle) {
+  if (place) {
     c.body_->SetTransform(b2Vec2(pos.x, pos.y), angle);
+    c.placedPosition_ = {pos.x, pos.y};
+    c.placedRotation_ = rot;
+    c.placedAngle_ = angle;
+    c.placed_ = true;
   }
-  c.body_->SetLinearVelocity(b2Vec2(0, 0));
-  c.body_->SetAngularVelocity(0);
   if (!c.body_->IsEnabled()) c.body_->SetEnabled(true);
+}
+
+bool PhysicsWorld2D::BuildShapes(Collider2D& c, Vector2 scale) {
+  ShapeBuilder& built = *shapes_;
+  built.circles.clear();
+  built.polygons.clear();
+  c.MakeShapes(scale, built);
+
+  // As many circles and polygons as before, the polygons with as many points: change the shapes
+  // in place. The fixtures and their contacts stay, so a pair that goes on touching while a shape
+  // grows or shrinks does not enter again.
+  size_t circles = 0, polygons = 0;
+  bool same = true;
+  for (b2Fixture* f = c.body_->GetFixtureList(); f && same; f = f->GetNext()) {
+    if (f->GetType() == b2Shape::e_circle) {
+      same = circles++ < built.circles.size();
+    } else {
+      const auto* polygon = static_cast<const b2PolygonShape*>(f->GetShape());
+      same = polygons < built.polygons.size() && polygon->m_count == built.polygons[polygons].m_count;
+      ++polygons;
+    }
+  }
+  if (same && circles == built.circles.size() && polygons == built.polygons.size()) {
+    circles = polygons = 0;
+    for (b2Fixture* f = c.body_->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->GetType() == b2Shape::e_circle) {
+        *static_cast<b2CircleShape*>(f->GetShape()) = built.circles[circles++];
+      } else {
+        *static_cast<b2PolygonShape*>(f->GetShape()) = built.polygons[polygons++];
+      }
+    }
+    return true;
+  }
+
+  for (b2Fixture* f = c.body_->GetFixtureList(); f;) {
+    b2Fixture* next = f->GetNext();
+    c.body_->DestroyFixture(f);
+    f = next;
+  }
+  b2FixtureDef fd;
+  fd.isSensor = true;
+  fd.density = 0;  // the body's centre stays at its origin, so its transform is exactly the one set
+  fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+  // Box2D puts each new fixture at the head of the list: make them last to first, so that the list
+  // runs in the order the collider gave (the in-place path above walks it in that order).
+  for (size_t i = built.polygons.size(); i-- > 0;) {
+    fd.shape = &built.polygons[i];
+    c.body_->CreateFixture(&fd);
+  }
+  for (size_t i = built.circles.size(); i-- > 0;) {
+    fd.shape = &built.circles[i];
+    c.body_->CreateFixture(&fd);
+  }
+  return false;
 }
 
 void PhysicsWorld2D::SyncAll() {
   for (Collider2D* c : colliders_) Sync(*c);
 }
 
+// Only the collision half of a Box2D step: new pairs from the broad phase, then every pair's overlap
+// test, which reports contacts beginning and ending. The solver half (one island per awake body,
+// integrating zero velocities) would leave every body where it is: all fixtures are sensors,
+// velocities stay zero and there is no gravity, so it is skipped. The world hands out its contact
+// manager read-only; it is its own non-const member, so stepping it is well-defined.
 void PhysicsWorld2D::Step(float dt) {
   SyncAll();
   if (!(dt > 0)) return;  // paused game time: no step, no events
-  world_->Step(dt, 1, 1);
+  auto& contacts = const_cast<b2ContactManager&>(world_->GetContactManager());
+  contacts.FindNewContacts();
+  contacts.Collide();
   Deliver();
 }
 
@@ -172,92 +275,148 @@ void PhysicsWorld2D::OnBegin(Collider2D* a, Collider2D* b) {
 void PhysicsWorld2D::OnEnd(Collider2D* a, Collider2D* b) {
   if (!a || !b || a == b) return;
   if (a->creationIndex() > b->creationIndex()) std::swap(a, b);
-  auto it = touching_.find({a->creationIndex(), b->creationIndex()});
-  if (it == touching_.end()) return;
-  if (--it->second <= 0) touching_.erase(it);
+  const std::pair<uint64_t, uint64_t> key{a->creationIndex(), b->creationIndex()};
+  int* n = touching_.Find(key);
+  if (n && --*n <= 0) touching_.Erase(key);
 }
 
 void PhysicsWorld2D::Deliver() {
   if (entered_.empty()) return;
-  std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> pairs;
   std::sort(entered_.begin(), entered_.end(), [](const auto& x, const auto& y) {
     return std::make_pair(x.first->creationIndex(), x.second->creationIndex()) <
            std::make_pair(y.first->creationIndex(), y.second->creationIndex());
   });
-  for (auto& [a, b] : entered_) pairs.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b)});
+  // Both lists keep their memory: the one delivered now is the next step's list of enters.
+  delivering_.swap(entered_);
   entered_.clear();
-  auto tell = [](Collider2D* self, Collider2D* other) {
-    // Handlers may destroy or disable either side: check before each call.
-    for (Behaviour* bh : self->gameObject()->GetComponents<Behaviour>()) {
-      if (!self->isActiveInPhysics() || !other->isActiveInPhysics()) return;
-      if (bh->destroyPending()) continue;
-      try {
-        bh->OnTriggerEnter2D(other);
-      } catch (const std::exception& e) {
-        Debug::LogError(std::string("OnTriggerEnter2D of ") + self->gameObject()->name() + " failed: " + e.what());
-      }
-    }
-  };
-  for (auto& [ra, rb] : pairs) {
-    Collider2D* a = ra.get();
-    Collider2D* b = rb.get();
+  for (size_t i = 0; i < delivering_.size(); ++i) {
+    auto [a, b] = delivering_[i];
     if (!a || !b || !a->isActiveInPhysics() || !b->isActiveInPhysics()) continue;
     if (!a->isTrigger && !b->isTrigger) continue;
     ++triggerEnters_;
-    tell(a, b);
-    if (ra.get() && rb.get()) tell(b, a);
+    Tell(a, b);
+    if (delivering_[i].first && delivering_[i].second) Tell(b, a);
   }
+  delivering_.clear();
 }
 
-std::vector<Collider2D*> PhysicsWorld2D::OverlapCircleAll(Vector2 point, float radius, uint32_t layerMask) {
-  std::vector<Collider2D*> out;
-  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !(radius >= 0) || !std::isfinite(radius)) return out;
+Collider2D* PhysicsWorld2D::OverlapCircle(Vector2 point, float radius, uint32_t layerMask) {
+  if (!Finite(point) || !(radius >= 0) || !std::isfinite(radius)) return nullptr;
   SyncAll();
   b2CircleShape circle;
   circle.m_p.Set(point.x, point.y);
   circle.m_radius = std::max(radius, 1e-6f);
-  struct Query : b2QueryCallback {
-    std::vector<b2Fixture*> found;
+  // Keeps the earliest made that overlaps; later made ones are not even tested.
+  struct Query final : b2QueryCallback {
+    const b2CircleShape* circle = nullptr;
+    uint32_t mask = 0;
+    Collider2D* first = nullptr;
     bool ReportFixture(b2Fixture* f) override {
-      found.push_back(f);
+      Collider2D* c = ColliderOf(f);
+      if (!c || (first && c->creationIndex() >= first->creationIndex())) return true;
+      if (!LayerMask::Contains(mask, c->gameObject()->layer())) return true;
+      if (b2TestOverlap(f->GetShape(), 0, circle, 0, f->GetBody()->GetTransform(), Identity())) first = c;
       return true;
     }
   } query;
+  query.circle = &circle;
+  query.mask = layerMask;
   b2AABB box;
   box.lowerBound.Set(point.x - circle.m_radius, point.y - circle.m_radius);
   box.upperBound.Set(point.x + circle.m_radius, point.y + circle.m_radius);
   world_->QueryAABB(&query, box);
-  for (b2Fixture* f : query.found) {
-    Collider2D* c = ColliderOf(f);
-    if (!c || !LayerMask::Contains(layerMask, c->gameObject()->layer())) continue;
-    if (std::find(out.begin(), out.end(), c) != out.end()) continue;
-    if (b2TestOverlap(f->GetShape(), 0, &circle, 0, f->GetBody()->GetTransform(), Identity())) out.push_back(c);
+  return query.first;
+}
+
+Collider2D* PhysicsWorld2D::OverlapPoint(Vector2 point, uint32_t layerMask) {
+  if (!Finite(point)) return nullptr;
+  SyncAll();
+  struct Query final : b2QueryCallback {
+    b2Vec2 point;
+    uint32_t mask = 0;
+    Collider2D* first = nullptr;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider2D* c = ColliderOf(f);
+      if (!c || (first && c->creationIndex() >= first->creationIndex())) return true;
+      if (!LayerMask::Contains(mask, c->gameObject()->layer())) return true;
+      if (f->TestPoint(point)) first = c;
+      return true;
+    }
+  } query;
+  query.point.Set(point.x, point.y);
+  query.mask = layerMask;
+  b2AABB box;
+  box.lowerBound.Set(point.x - 1e-4f, point.y - 1e-4f);
+  box.upperBound.Set(point.x + 1e-4f, point.y + 1e-4f);
+  world_->QueryAABB(&query, box);
+  return query.first;
+}
+
+bool PhysicsWorld2D::ColliderOverlapsPoint(Collider2D& c, Vector2 point) {
+  if (!Finite(point)) return false;
+  Sync(c);
+  if (!c.body_ || !c.body_->IsEnabled() || !LayerMask::Contains(Physics2D::kAllLayers, c.gameObject()->layer())) {
+    return false;
   }
+  for (b2Fixture* f = c.body_->GetFixtureList(); f; f = f->GetNext()) {
+    if (f->TestPoint(b2Vec2(point.x, point.y))) return true;
+  }
+  return false;
+}
+
+std::vector<Collider2D*> PhysicsWorld2D::OverlapCircleAll(Vector2 point, float radius, uint32_t layerMask) {
+  std::vector<Collider2D*> out;
+  if (!Finite(point) || !(radius >= 0) || !std::isfinite(radius)) return out;
+  SyncAll();
+  b2CircleShape circle;
+  circle.m_p.Set(point.x, point.y);
+  circle.m_radius = std::max(radius, 1e-6f);
+  struct Query final : b2QueryCallback {
+    const b2CircleShape* circle = nullptr;
+    uint32_t mask = 0;
+    std::vector<Collider2D*>* out = nullptr;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider2D* c = ColliderOf(f);
+      if (!c || !LayerMask::Contains(mask, c->gameObject()->layer())) return true;
+      if (std::find(out->begin(), out->end(), c) != out->end()) return true;
+      if (b2TestOverlap(f->GetShape(), 0, circle, 0, f->GetBody()->GetTransform(), Identity())) out->push_back(c);
+      return true;
+    }
+  } query;
+  query.circle = &circle;
+  query.mask = layerMask;
+  query.out = &out;
+  b2AABB box;
+  box.lowerBound.Set(point.x - circle.m_radius, point.y - circle.m_radius);
+  box.upperBound.Set(point.x + circle.m_radius, point.y + circle.m_radius);
+  world_->QueryAABB(&query, box);
   std::sort(out.begin(), out.end(), [](Collider2D* x, Collider2D* y) { return x->creationIndex() < y->creationIndex(); });
   return out;
 }
 
 std::vector<Collider2D*> PhysicsWorld2D::OverlapPointAll(Vector2 point, uint32_t layerMask) {
   std::vector<Collider2D*> out;
-  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return out;
+  if (!Finite(point)) return out;
   SyncAll();
-  struct Query : b2QueryCallback {
-    std::vector<b2Fixture*> found;
+  struct Query final : b2QueryCallback {
+    b2Vec2 point;
+    uint32_t mask = 0;
+    std::vector<Collider2D*>* out = nullptr;
     bool ReportFixture(b2Fixture* f) override {
-      found.push_back(f);
+      Collider2D* c = ColliderOf(f);
+      if (!c || !LayerMask::Contains(mask, c->gameObject()->layer())) return true;
+      if (std::find(out->begin(), out->end(), c) != out->end()) return true;
+      if (f->TestPoint(point)) out->push_back(c);
       return true;
     }
   } query;
+  query.point.Set(point.x, point.y);
+  query.mask = layerMask;
+  query.out = &out;
   b2AABB box;
   box.lowerBound.Set(point.x - 1e-4f, point.y - 1e-4f);
   box.upperBound.Set(point.x + 1e-4f, point.y + 1e-4f);
   world_->QueryAABB(&query, box);
-  for (b2Fixture* f : query.found) {
-    Collider2D* c = ColliderOf(f);
-    if (!c || !LayerMask::Contains(layerMask, c->gameObject()->layer())) continue;
-    if (std::find(out.begin(), out.end(), c) != out.end()) continue;
-    if (f->TestPoint(b2Vec2(point.x, point.y))) out.push_back(c);
-  }
   std::sort(out.begin(), out.end(), [](Collider2D* x, Collider2D* y) { return x->creationIndex() < y->creationIndex(); });
   return out;
 }

@@ -2,18 +2,24 @@
 // script). In the Physics phase of each frame with game time passing it brings every body to its
 // object, steps, and then delivers the trigger enters that began, ordered by the creation order of
 // the two colliders (the older collider's object hears first). A pair enters once while it touches,
-// however many pieces its shapes have. OnTriggerEnter2D goes to every behaviour of the collider's
-// object that is not being destroyed, the disabled ones included.
+// however many pieces its shapes have, and while its shapes grow, shrink or turn (a collider whose
+// pieces change in number or in corners is built anew, and what it touches enters again). OnTriggerEnter2D goes
+// to every behaviour of the collider's object that is not being destroyed, the disabled ones
+// included.
+//
+// In steady play nothing here touches the heap: the pair table and the event lists keep their
+// memory, bodies are given only what changed (placement, shapes, enabled state), and the
+// single-result queries walk Box2D's tree without collecting.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/physics/PairCounts.h"
 
 class b2World;
 
@@ -39,6 +45,9 @@ class PhysicsWorld2D : public Service {
   // One step of `dt` seconds: sync, step, deliver trigger enters.
   void Step(float dt);
 
+  // The first made of the colliders taking part that overlap, or null (no allocation).
+  Collider2D* OverlapCircle(Vector2 point, float radius, uint32_t layerMask);
+  Collider2D* OverlapPoint(Vector2 point, uint32_t layerMask);
   // Colliders taking part, in creation order.
   std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, uint32_t layerMask);
   std::vector<Collider2D*> OverlapPointAll(Vector2 point, uint32_t layerMask);
@@ -51,6 +60,7 @@ class PhysicsWorld2D : public Service {
 
   // Internal (Collider2D).
   uint64_t Add(Collider2D* collider);
+  bool ColliderOverlapsPoint(Collider2D& collider, Vector2 point);
   void Remove(Collider2D* collider);
   // Internal (contact listener).
   void OnBegin(Collider2D* a, Collider2D* b);
@@ -58,15 +68,21 @@ class PhysicsWorld2D : public Service {
 
  private:
   class Listener;
+  class ShapeBuilder;
   void Deliver();
+  // Gives the body the collider's shapes for this scale; true when they were changed in place.
+  bool BuildShapes(Collider2D& c, Vector2 scale);
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
+  std::unique_ptr<ShapeBuilder> shapes_;
   std::vector<Collider2D*> colliders_;
   // Touching piece pairs per collider pair (by creation index, smaller first).
-  std::map<std::pair<uint64_t, uint64_t>, int> touching_;
+  PairCounts touching_;
+  // Pairs that began touching in this step, and the ones being delivered (a collider removed
+  // meanwhile leaves a null behind, so that the walk's places stay put).
   std::vector<std::pair<Collider2D*, Collider2D*>> entered_;
-  std::vector<float> keyScratch_;
+  std::vector<std::pair<Collider2D*, Collider2D*>> delivering_;
   uint64_t nextIndex_ = 1;
   uint64_t triggerEnters_ = 0;
   Engine::HookId hook_ = 0;

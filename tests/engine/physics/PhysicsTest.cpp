@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,186 @@ TEST_F(PhysicsTest, AHandlerThatRemovesTheOtherStopsItsLaterEvents) {
   Frame();
   // The bullet hears of x first and turns it off, so x hears nothing; then the same with y.
   EXPECT_EQ(g_log, (std::vector<std::string>{"bullet<x", "bullet<y"}));
+}
+
+// Each object has an Actor then a Recorder; the Actor's object names itself with a digit (a1, a2).
+class Actor : public Behaviour {
+ public:
+  std::function<void(Actor&, Collider2D* other)> act;
+  void OnTriggerEnter2D(Collider2D* other) override {
+    g_log.push_back(gameObject()->name() + "1<" + other->gameObject()->name());
+    if (auto f = std::move(act)) f(*this, other);  // once
+  }
+};
+
+class Second : public Behaviour {
+ public:
+  void OnTriggerEnter2D(Collider2D* other) override {
+    g_log.push_back(gameObject()->name() + "2<" + other->gameObject()->name());
+  }
+};
+
+class Third : public Behaviour {
+ public:
+  void OnTriggerEnter2D(Collider2D* other) override {
+    g_log.push_back(gameObject()->name() + "3<" + other->gameObject()->name());
+  }
+};
+
+TEST_F(PhysicsTest, HandlersThatTurnEitherSideOffStopOnlyWhatFollows) {
+  using Log = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    const char* actor;  // whose Actor acts on its first event
+    std::function<void(Actor&, Collider2D* other)> act;
+    Log expected;
+  };
+  // Three overlapping triggers made a, b, c: the pairs go (a,b), (a,c), (b,c), the older side first.
+  const Case cases[] = {
+      {"nothing", "a", nullptr,
+       {"a1<b", "a2<b", "b1<a", "b2<a", "a1<c", "a2<c", "c1<a", "c2<a", "b1<c", "b2<c", "c1<b", "c2<b"}},
+      {"a turns its own object off", "a", [](Actor& self, Collider2D*) { self.gameObject()->SetActive(false); },
+       {"a1<b", "b1<c", "b2<c", "c1<b", "c2<b"}},
+      {"a turns the other object off", "a", [](Actor&, Collider2D* other) { other->gameObject()->SetActive(false); },
+       {"a1<b", "a1<c", "a2<c", "c1<a", "c2<a"}},
+      {"b, hearing second, disables its collider", "b",
+       [](Actor& self, Collider2D*) { self.GetComponent<Collider2D>()->setEnabled(false); },
+       {"a1<b", "a2<b", "b1<a", "a1<c", "a2<c", "c1<a", "c2<a"}},
+      {"c destroys a after the first pair", "c", [](Actor&, Collider2D* other) { Destroy(other->gameObject()); },
+       {"a1<b", "a2<b", "b1<a", "b2<a", "a1<c", "a2<c", "c1<a", "b1<c", "b2<c", "c1<b", "c2<b"}},
+      // A behaviour added while its object hears is not told of the pair at hand, only of later ones.
+      {"a adds a behaviour to itself", "a", [](Actor& self, Collider2D*) { self.gameObject()->AddComponent<Third>(); },
+       {"a1<b", "a2<b", "b1<a", "b2<a", "a1<c", "a2<c", "a3<c", "c1<a", "c2<a", "b1<c", "b2<c", "c1<b", "c2<b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine local;
+    g_log.clear();
+    std::vector<CircleCollider2D*> made;
+    for (const char* name : {"a", "b", "c"}) {
+      GameObject* o = GameObject::Create(name);
+      o->transform()->setPosition({10.f * static_cast<float>(made.size() + 1), 0, 0});
+      auto* circle = o->AddComponent<CircleCollider2D>();
+      circle->isTrigger = true;
+      auto* actor = o->AddComponent<Actor>();
+      if (std::string(name) == c.actor) actor->act = c.act;
+      o->AddComponent<Second>();
+      made.push_back(circle);
+    }
+    local.Step(1 / 60.f);
+    EXPECT_TRUE(g_log.empty());
+    for (auto* circle : made) circle->transform()->setPosition({0, 0, 0});
+    local.Step(1 / 60.f);
+    EXPECT_EQ(g_log, c.expected);
+  }
+}
+
+TEST_F(PhysicsTest, APairThatPartsAndMeetsAgainEntersAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(CircleCollider2D*)> part, meet;
+    size_t entries;
+  };
+  const Case cases[] = {
+      {"moved away and back", [](CircleCollider2D* c) { c->transform()->setPosition({9, 0, 0}); },
+       [](CircleCollider2D* c) { c->transform()->setPosition({0.8f, 0, 0}); }, 2},
+      {"collider disabled and enabled", [](CircleCollider2D* c) { c->setEnabled(false); },
+       [](CircleCollider2D* c) { c->setEnabled(true); }, 2},
+      {"object deactivated and activated", [](CircleCollider2D* c) { c->gameObject()->SetActive(false); },
+       [](CircleCollider2D* c) { c->gameObject()->SetActive(true); }, 2},
+      {"shrunk apart and grown back", [](CircleCollider2D* c) { c->transform()->setLocalScale({0.2f, 0.2f, 1}); },
+       [](CircleCollider2D* c) { c->transform()->setLocalScale({1, 1, 1}); }, 2},
+      {"radius cut and restored", [](CircleCollider2D* c) { c->radius = 0.1f; },
+       [](CircleCollider2D* c) { c->radius = 0.5f; }, 2},
+      // Still touching all along: a shape that grows or shrinks is not a new entry.
+      {"grown and shrunk while touching", [](CircleCollider2D* c) { c->transform()->setLocalScale({3, 3, 1}); },
+       [](CircleCollider2D* c) { c->transform()->setLocalScale({1, 1, 1}); }, 1},
+      {"turned and moved while touching", [](CircleCollider2D* c) { c->transform()->setPosition({0.5f, 0.2f, 0}); },
+       [](CircleCollider2D* c) { c->transform()->setEulerAngles({0, 0, 40}); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_log.clear();
+    Engine local;
+    auto* box = Make<BoxCollider2D>("box", {0, 0, 0});
+    auto* ball = Make<CircleCollider2D>("ball", {9, 0, 0}, /*trigger=*/true);
+    (void)box;
+    local.Step(1 / 60.f);
+    ball->transform()->setPosition({0.8f, 0, 0});  // radius 0.5 over the box's edge at 0.5
+    local.Step(1 / 60.f);
+    ASSERT_EQ(g_log, (std::vector<std::string>{"box<ball", "ball<box"}));
+    c.part(ball);
+    local.Step(1 / 60.f);
+    local.Step(1 / 60.f);
+    c.meet(ball);
+    local.Step(1 / 60.f);
+    local.Step(1 / 60.f);
+    EXPECT_EQ(g_log.size(), 2 * c.entries);
+    if (g_log.size() == 4) {
+      EXPECT_EQ(g_log[2] + " " + g_log[3], "box<ball ball<box");
+    }
+  }
+}
+
+TEST_F(PhysicsTest, OverlapCircleFindsTheFirstMadeThatOverlapsInTheMask) {
+  // Many circles crowded together, on three layers, some taking no part; the tree's order is not the
+  // creation order, so the first made must be picked, not the first found.
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<float> pos(-3, 3), size(0.2f, 1.2f);
+  struct Disc {
+    Collider2D* collider;
+    float x, y, r;
+    int layer;
+    bool takesPart;
+  };
+  std::vector<Disc> discs;
+  for (int i = 0; i < 60; ++i) {
+    auto* c = Make<CircleCollider2D>("d", {pos(rng), pos(rng), 0}, i % 2 == 0);
+    c->radius = size(rng);
+    const int layer = i % 3 == 0 ? 8 : i % 3 == 1 ? 0 : 2;
+    c->gameObject()->setLayer(layer);
+    bool takesPart = true;
+    if (i % 7 == 3) {
+      c->setEnabled(false);
+      takesPart = false;
+    } else if (i % 11 == 5) {
+      c->gameObject()->SetActive(false);
+      takesPart = false;
+    }
+    Vector3 p = c->transform()->position();
+    discs.push_back({c, p.x, p.y, c->radius, layer, takesPart});
+  }
+  Frame();
+  const uint32_t masks[] = {Physics2D::kAllLayers, Physics2D::kDefaultRaycastLayers, 1u << 8, (1u << 0) | (1u << 2), 0};
+  int checked = 0, found = 0;
+  for (int q = 0; q < 400; ++q) {
+    const Vector2 p{pos(rng) * 1.3f, pos(rng) * 1.3f};
+    const float radius = q % 4 == 0 ? 0 : size(rng) / 2;
+    bool nearAnEdge = false;
+    for (const Disc& d : discs) {
+      const float gap = std::hypot(d.x - p.x, d.y - p.y) - (d.r + std::max(radius, 1e-6f));
+      nearAnEdge = nearAnEdge || std::fabs(gap) < 1e-3f;
+    }
+    if (nearAnEdge) continue;
+    for (uint32_t mask : masks) {
+      Collider2D* expected = nullptr;
+      for (const Disc& d : discs) {  // creation order
+        if (d.takesPart && LayerMask::Contains(mask, d.layer) &&
+            std::hypot(d.x - p.x, d.y - p.y) < d.r + std::max(radius, 1e-6f)) {
+          expected = d.collider;
+          break;
+        }
+      }
+      ASSERT_EQ(Physics2D::OverlapCircle(p, radius, mask), expected) << "query " << q << " mask " << mask;
+      const auto all = Physics2D::OverlapCircleAll(p, radius, mask);
+      ASSERT_EQ(all.empty() ? nullptr : all.front(), expected);
+      ++checked;
+      found += expected != nullptr;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(found, checked / 4);  // the crowd is dense: the test sees many hits and many misses
+  EXPECT_LT(found, checked * 3 / 4);
 }
 
 TEST_F(PhysicsTest, OverlapCircleHonoursMaskScaleAndTriggers) {
