@@ -36,6 +36,36 @@ void AudioSystem::UseBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = std::move(backend);
 }
 
+AudioPlay& AudioPlayLog::Append() {
+  if (slots_.size() < capacity_) {
+    if (slots_.capacity() == 0) slots_.reserve(capacity_);
+    slots_.emplace_back();
+    ++count_;
+    return slots_.back();
+  }
+  if (count_ < slots_.size()) {
+    // Cleared before: refill from the head.
+    AudioPlay& slot = slots_[(head_ + count_) % slots_.size()];
+    ++count_;
+    return slot;
+  }
+  AudioPlay& slot = slots_[head_];
+  head_ = (head_ + 1) % slots_.size();
+  return slot;
+}
+
+std::vector<std::pair<AudioSystem::Voice, VoiceId>>::iterator AudioSystem::FindVoice(Voice voice) {
+  auto it = std::lower_bound(voices_.begin(), voices_.end(), voice,
+                             [](const auto& entry, Voice v) { return entry.first < v; });
+  return it != voices_.end() && it->first == voice ? it : voices_.end();
+}
+
+std::vector<std::pair<AudioSystem::Voice, VoiceId>>::const_iterator AudioSystem::FindVoice(Voice voice) const {
+  auto it = std::lower_bound(voices_.begin(), voices_.end(), voice,
+                             [](const auto& entry, Voice v) { return entry.first < v; });
+  return it != voices_.end() && it->first == voice ? it : voices_.end();
+}
+
 double AudioSystem::Now() const {
   Engine* e = Engine::TryCurrent();
   return e ? e->time().unscaledTime : 0.0;
@@ -45,54 +75,54 @@ AudioSystem::Voice AudioSystem::Play(const AudioClipPtr& clip, float volume, boo
                                      std::string_view source) {
   if (!clip) return 0;
   volume = std::clamp(volume, 0.0f, 1.0f);
-  AudioPlay play;
+  AudioPlay& play = log_.Append();
   play.seq = ++seq_;
-  play.clip = clip->name();
+  play.clip.assign(clip->name());
   play.volume = volume;
   play.time = Now();
+  play.gameTime = 0;
+  play.frame = 0;
   if (Engine* e = Engine::TryCurrent()) {
     play.gameTime = e->time().time;
     play.frame = e->time().frameCount;
   }
   play.loop = loop;
   play.oneShot = oneShot;
-  play.source = std::string(source);
-  log_.push_back(std::move(play));
-  while (log_.size() > kLogCapacity) log_.pop_front();
+  play.source.assign(source);
 
   VoiceId v = backend_->Start(clip, volume, loop, Now());
   if (!v) return 0;
   Voice id = next_++;
-  voices_[id] = v;
+  voices_.emplace_back(id, v);
   return id;
 }
 
 void AudioSystem::SetVolume(Voice voice, float volume) {
-  if (auto it = voices_.find(voice); it != voices_.end()) backend_->SetVolume(it->second, std::clamp(volume, 0.0f, 1.0f));
+  if (auto it = FindVoice(voice); it != voices_.end()) backend_->SetVolume(it->second, std::clamp(volume, 0.0f, 1.0f));
 }
 
 void AudioSystem::Pause(Voice voice) {
-  if (auto it = voices_.find(voice); it != voices_.end()) backend_->Pause(it->second, Now());
+  if (auto it = FindVoice(voice); it != voices_.end()) backend_->Pause(it->second, Now());
 }
 
 void AudioSystem::Resume(Voice voice) {
-  if (auto it = voices_.find(voice); it != voices_.end()) backend_->Resume(it->second, Now());
+  if (auto it = FindVoice(voice); it != voices_.end()) backend_->Resume(it->second, Now());
 }
 
 void AudioSystem::Stop(Voice voice) {
-  auto it = voices_.find(voice);
+  auto it = FindVoice(voice);
   if (it == voices_.end()) return;
   backend_->Stop(it->second);
   voices_.erase(it);
 }
 
 bool AudioSystem::IsAlive(Voice voice) const {
-  auto it = voices_.find(voice);
+  auto it = FindVoice(voice);
   return it != voices_.end() && backend_->IsAlive(it->second, Now());
 }
 
 bool AudioSystem::IsPaused(Voice voice) const {
-  auto it = voices_.find(voice);
+  auto it = FindVoice(voice);
   return it != voices_.end() && backend_->IsPaused(it->second);
 }
 
@@ -106,13 +136,7 @@ std::vector<AudioPlay> AudioSystem::PlaysSince(uint64_t since) const {
 
 void AudioSystem::Update() {
   double now = Now();
-  for (auto it = voices_.begin(); it != voices_.end();) {
-    if (backend_->IsAlive(it->second, now)) {
-      ++it;
-    } else {
-      it = voices_.erase(it);
-    }
-  }
+  std::erase_if(voices_, [&](const auto& entry) { return !backend_->IsAlive(entry.second, now); });
   backend_->Update(now);
 }
 

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -26,6 +25,48 @@ struct AudioPlay {
   bool loop = false;
   bool oneShot = false;
   std::string source;    // path of the object whose source played it ("" for none)
+};
+
+// The last plays, oldest first, in a ring of fixed size: a new play reuses the slot (and the text
+// capacity) of the oldest once the ring is full, so recording allocates nothing in a warm game.
+class AudioPlayLog {
+ public:
+  explicit AudioPlayLog(size_t capacity) : capacity_(capacity) {}
+  class const_iterator {
+   public:
+    const_iterator(const AudioPlayLog* log, size_t i) : log_(log), i_(i) {}
+    const AudioPlay& operator*() const { return log_->at(i_); }
+    const AudioPlay* operator->() const { return &log_->at(i_); }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const AudioPlayLog* log_;
+    size_t i_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, count_}; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const AudioPlay& at(size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
+  const AudioPlay& back() const { return at(count_ - 1); }
+  const AudioPlay& front() const { return at(0); }
+  // The slot for a new play (the oldest one's when full), to be filled in by the caller.
+  AudioPlay& Append();
+  void clear() {
+    head_ = 0;
+    count_ = 0;
+  }
+
+ private:
+  size_t capacity_;
+  std::vector<AudioPlay> slots_;
+  size_t head_ = 0;
+  size_t count_ = 0;
 };
 
 class AudioSystem final : public Service {
@@ -52,7 +93,7 @@ class AudioSystem final : public Service {
 
   // Plays with a sequence number greater than `since`, oldest first (the last kLogCapacity are kept).
   std::vector<AudioPlay> PlaysSince(uint64_t since) const;
-  const std::deque<AudioPlay>& plays() const { return log_; }
+  const AudioPlayLog& plays() const { return log_; }
   uint64_t lastSeq() const { return seq_; }
   void ClearLog() { log_.clear(); }
 
@@ -63,9 +104,12 @@ class AudioSystem final : public Service {
   double Now() const;
   void Update();
   std::unique_ptr<AudioBackend> backend_;
-  std::unordered_map<Voice, VoiceId> voices_;
+  // Live voices by increasing id (ids only grow, so appending keeps the order).
+  std::vector<std::pair<Voice, VoiceId>> voices_;
+  std::vector<std::pair<Voice, VoiceId>>::iterator FindVoice(Voice voice);
+  std::vector<std::pair<Voice, VoiceId>>::const_iterator FindVoice(Voice voice) const;
   Voice next_ = 1;
-  std::deque<AudioPlay> log_;
+  AudioPlayLog log_{kLogCapacity};
   uint64_t seq_ = 0;
   Engine::HookId hook_ = 0;
 };

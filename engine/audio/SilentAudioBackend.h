@@ -2,7 +2,8 @@
 // clip's length of real time has passed, pauses excluded, exactly as they would on a device.
 #pragma once
 
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioBackend.h"
 
@@ -35,7 +36,10 @@ class SilentAudioBackend final : public AudioBackend {
     bool paused = false;
   };
   double Played(const Voice& v, double now) const { return v.playedBefore + (v.paused ? 0 : now - v.runStart); }
-  std::unordered_map<VoiceId, Voice> voices_;
+  // Live voices by increasing id (ids only grow): no node is made per voice.
+  std::vector<std::pair<VoiceId, Voice>> voices_;
+  std::vector<std::pair<VoiceId, Voice>>::iterator Find(VoiceId voice);
+  std::vector<std::pair<VoiceId, Voice>>::const_iterator Find(VoiceId voice) const;
   VoiceId next_ = 1;
 };
 

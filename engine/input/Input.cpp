@@ -303,11 +303,15 @@ void InputSystem::Apply(const Event& e) {
 void InputSystem::OnInputPhase() {
   BeginFrame();
   // Handlers below may inject more: those wait for the next frame.
-  std::vector<Event> events;
+  // Kept buffers: the frame's events and listener ids reuse last frame's capacity.
+  std::vector<Event>& events = applying_;
+  events.clear();
   events.swap(queue_);
   for (const Event& e : events) Apply(e);
+  events.clear();
   RouteScenePointer();
-  std::vector<int> ids;
+  std::vector<int>& ids = listenerIds_;
+  ids.clear();
   for (const Listener& l : listeners_) ids.push_back(l.id);
   for (int id : ids) {
     auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });

@@ -138,6 +138,8 @@ class InputSystem : public Service {
 
   Engine::HookId hook_ = 0;
   std::vector<Event> queue_;
+  std::vector<Event> applying_;
+  std::vector<int> listenerIds_;
   // Mouse buttons 0..2: held now, down / up this frame.
   bool held_[3] = {};
   bool down_[3] = {};

@@ -81,8 +81,14 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
 }
 
 Graphic* EventSystem::RaycastTop(Vector2 p) {
-  auto hits = RaycastAll(p);
-  return hits.empty() ? nullptr : hits.front();
+  // The front-most hit, walking from the front: the same answer as RaycastAll's first, without a list.
+  const std::vector<UIDrawItem>& order = UISystem::Get().DrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (!it->graphic->raycastTarget) continue;
+    if (it->clipped && !it->clip.Contains(p)) continue;
+    if (it->graphic->Raycast(p)) return it->graphic;
+  }
+  return nullptr;
 }
 
 GameObject* EventSystem::HandlerAt(Vector2 p) {

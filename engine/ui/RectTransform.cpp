@@ -56,9 +56,9 @@ void RectTransform::WritePosition() const {
 }
 
 void RectTransform::ApplyLayout() const {
-  std::vector<const RectTransform*> chain;
-  for (const RectTransform* r = this; r; r = r->parentRect()) chain.push_back(r);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->WritePosition();
+  // Root first, down to this one; by recursion, so no list is made per call.
+  if (const RectTransform* parent = parentRect()) parent->ApplyLayout();
+  WritePosition();
 }
 
 void RectTransform::ApplyLayoutDown() const {

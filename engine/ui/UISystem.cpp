@@ -133,17 +133,23 @@ void UISystem::Layout() {
   }
 }
 
-std::vector<UIDrawItem> UISystem::DrawOrder() {
+const std::vector<UIDrawItem>& UISystem::DrawOrder() {
   Layout();
-  std::vector<Canvas*> layers;
+  std::vector<Canvas*>& layers = layers_;
+  layers.clear();
   for (Canvas* c : canvases_) {
     if (c->isActiveAndEnabled() && !c->destroyPending() && (c->isRootCanvas() || c->overrideSorting)) layers.push_back(c);
   }
-  std::stable_sort(layers.begin(), layers.end(), [](Canvas* a, Canvas* b) {
+  // A stable insertion sort: a handful of canvases, and no buffer made for them each frame.
+  auto before = [](Canvas* a, Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->serial() < b->serial();
-  });
-  std::vector<UIDrawItem> out;
+  };
+  for (size_t i = 1; i < layers.size(); ++i) {
+    for (size_t j = i; j > 0 && before(layers[j], layers[j - 1]); --j) std::swap(layers[j], layers[j - 1]);
+  }
+  std::vector<UIDrawItem>& out = order_;
+  out.clear();
   for (Canvas* c : layers) {
     // A nested canvas keeps the clipping of the masks above it.
     bool clipped = false;

@@ -40,14 +40,17 @@ class UISystem final : public Service {
 
   // Fits the root canvases to the screen and lays out every rectangle under them.
   void Layout();
-  // Active, enabled graphics back to front.
-  std::vector<UIDrawItem> DrawOrder();
+  // Active, enabled graphics back to front. The list is kept and rebuilt by the next call, so it
+  // is valid until then (no list is made anew each frame).
+  const std::vector<UIDrawItem>& DrawOrder();
   // Every visible graphic's quads, back to front.
   void Draw(UIDrawContext& context);
 
  private:
   int drawSource_ = 0;
   std::vector<Canvas*> canvases_;
+  std::vector<Canvas*> layers_;
+  std::vector<UIDrawItem> order_;
   uint64_t serial_ = 0;
 };
 
