@@ -13,6 +13,8 @@
 #include "bench/shoot/ShootWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "shoot/BallController.h"
 #include "shoot/BulletController.h"
@@ -40,15 +42,20 @@ using namespace Zenmoor::Game::Shoot;
 
 int LiveObjects(const GameController& game);
 
-// Tops the live objects up to `target` with balls spread over the view and above it, each with a
+// Tops the live objects up to `target` with balls spread over the view and above it, kept apart as
+// the spawner keeps them (a field as dense as play makes it, taller for more balls), each with a
 // count large enough to outlive the run, falling slowly.
 void FillBalls(GameController& game, int target, std::mt19937& rng) {
   int alive = LiveObjects(game);
-  std::uniform_real_distribution<float> x(game.leftPoint, game.rightPoint), y(-6, 30), s(0.45f, 1);
+  const float height = 6.0f + 3.0f * static_cast<float>(target) / 5.0f;
+  std::uniform_real_distribution<float> x(game.leftPoint, game.rightPoint), y(-6, -6 + height), s(0.45f, 1);
+  const uint32_t plane = engine::LayerMask::GetMask({"Plane"});
   for (; alive < target; ++alive) {
     BallController* ball = game.GetBallControl();
     const float scale = s(rng);
-    ball->transform()->setPosition({x(rng), y(rng), 0});
+    engine::Vector2 at{x(rng), y(rng)};
+    for (int tries = 0; tries < 20 && engine::Physics2D::OverlapCircle(at, 1.3f, plane); ++tries) at = {x(rng), y(rng)};
+    ball->transform()->setPosition({at.x, at.y, 0});
     ball->transform()->setLocalScale({scale, scale, 1});
     ball->number = 1'000'000;
     ball->fallingSpeed = 0.05f;
@@ -80,7 +87,11 @@ void BM_ShootFrame(benchmark::State& state) {
   world.SetLevels(50, 50);
   world.NewGame(7);
   GameController& game = *GameController::Instance();
-  game.maxBallFallingSpeed = 0.05f;  // the speed steps leave the slow field alone
+  // A slow field: the speed steps leave it alone, and what the first frames spawned slows down too.
+  game.maxBallFallingSpeed = 0.05f;
+  game.currentBallFallingSpeed = 0.05f;
+  for (auto& b : game.listBallControl) b->fallingSpeed = 0.05f;
+  for (auto& c : game.listCoin) c->fallingSpeed = 0.05f;
   game.coinFequency = 0.3f;
   game.boostUpFrequency = 0.5f;
   PlayerController::Instance()->gunCount = 3;
