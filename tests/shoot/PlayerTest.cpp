@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "shoot/DataController.h"
 #include "tests/shoot/ShootFixture.h"
 
@@ -87,7 +91,7 @@ TEST_F(Player, SpellThresholdAndNoStacking) {
   EXPECT_EQ(p->gunCount, 1);
 }
 
-TEST_F(Player, DragFollowsTheFingerAcrossZeroAndIgnoresPressesOnControls) {
+TEST_F(Player, DragFollowsTheFingerAcrossZero) {
   PlayerController* p = MakePlayer();
   GameController* c = MakeController();
   c->coinFequency = 0;
@@ -121,6 +125,43 @@ TEST_F(Player, DragFollowsTheFingerAcrossZeroAndIgnoresPressesOnControls) {
   EXPECT_NEAR(p->transform()->position().x, p->limitLeft + 0.9f, 0.02f);
   input.InjectMouseUp(screen(0, 0));
   Frames(1);
+}
+
+TEST_F(Player, APressOnAControlNeverMovesThePlayer) {
+  PlayerController* p = MakePlayer();
+  GameController* c = MakeController();
+  c->coinFequency = 0;
+  c->PlayingGame();
+  // A button over the middle of the screen.
+  auto* canvas = engine::ui::Canvas::Create();
+  auto* obj = GameObject::Create("Button", canvas->transform());
+  auto* rt = obj->AddComponent<engine::ui::RectTransform>();
+  rt->setSizeDelta({400, 400});
+  obj->AddComponent<engine::ui::Image>();
+  obj->AddComponent<engine::ui::Button>();
+  Frames(1);
+  auto& input = engine::InputSystem::Get();
+  const Vector3 centre = camera->WorldToScreenPoint({0, 0, 0});
+  const Vector3 before = p->transform()->position();
+  input.InjectMouseDown({centre.x, centre.y});
+  Frames(1);
+  EXPECT_FALSE(p->allowMove);
+  for (float dx : {100.0f, 300.0f, 600.0f}) {  // the finger slides off the button over the field
+    input.InjectMouseMove({centre.x + dx, centre.y - dx});
+    Frames(1);
+  }
+  input.InjectMouseUp({centre.x + 600, centre.y - 600});
+  Frames(1);
+  EXPECT_EQ(p->transform()->position().x, before.x);
+  EXPECT_EQ(p->transform()->position().y, before.y);
+  // The same drag off the button moves it.
+  input.InjectMouseDown({centre.x + 300, centre.y - 300});
+  Frames(1);
+  input.InjectMouseMove({centre.x + 400, centre.y - 300});
+  Frames(1);
+  input.InjectMouseUp({centre.x + 400, centre.y - 300});
+  Frames(1);
+  EXPECT_GT(p->transform()->position().x, before.x);
 }
 
 }  // namespace
