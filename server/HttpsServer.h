@@ -1,5 +1,5 @@
 // The HTTPS front of the game API on Boost.Beast: TLS from a certificate and key file, HTTP/1.1
-// with keep-alive, request bodies up to 1 MB (a GET may carry one, as the ranking query does), and
+// with keep-alive, request bodies up to 64 KB, pipelined requests answered in order (a GET may carry one, as the ranking query does), and
 // 30-second limits on the handshake and on each request. Everything runs on the thread that calls
 // Run(), so the API handler and its store need no locks.
 #pragma once
@@ -29,7 +29,7 @@ class HttpsServer {
   // Stop on SIGINT and SIGTERM (the program; tests stop with Stop()).
   void StopOnSignals();
 
-  static constexpr size_t kBodyLimit = 1 << 20;
+  static constexpr size_t kBodyLimit = 64 << 10;  // a record is a few KB
   static constexpr int kTimeoutSeconds = 30;
 
  private:

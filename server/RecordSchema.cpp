@@ -1,5 +1,6 @@
 #include "server/RecordSchema.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -74,6 +75,53 @@ bool Fits(const nlohmann::json& v, FieldKind kind) {
     case K::List: return v.is_array() || v.is_null();
   }
   return false;
+}
+
+// Longest text a field may hold, in bytes. Identifiers are short hexadecimal or platform codes, names
+// and device descriptions are a few dozen characters; only the feedback texts are longer.
+size_t MaxTextBytes(std::string_view field) {
+  struct Limit {
+    std::string_view field;
+    size_t bytes;
+  };
+  static constexpr Limit kLimits[] = {
+      {"ucode", kMaxIdBytes}, {"acode", kMaxIdBytes}, {"mobile", 32}, {"uid", 32},   {"dappid", 64},
+      {"subid", 64},          {"name", 128},         {"device", 128}, {"q", 4096},   {"contact", 256},
+      {"data", 4096},         {"info", 1024}};
+  for (const Limit& limit : kLimits) {
+    if (limit.field == field) return limit.bytes;
+  }
+  return kMaxTextBytes;
+}
+
+// The deepest nesting of arrays and objects in a JSON text (strings skipped), counted without
+// building anything, so that a body nested thousands deep is refused before it is parsed.
+size_t NestingDepth(std::string_view text) {
+  size_t depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// An unknown key is kept when it is short and holds a short scalar; anything else is dropped.
+bool KeepUnknown(const std::string& key, const nlohmann::json& value) {
+  if (key.size() > kMaxUnknownKeyBytes) return false;
+  if (value.is_string()) return value.get_ref<const std::string&>().size() <= kMaxUnknownTextBytes;
+  return value.is_primitive();
 }
 
 }  // namespace
@@ -157,6 +205,10 @@ const RecordSchema& RankQuerySchema() {
 
 ParsedRecord ParseRecord(std::string_view body, const RecordSchema& schema) {
   ParsedRecord out;
+  if (NestingDepth(body) > kMaxDepth) {
+    out.error = "the body is nested too deeply";
+    return out;
+  }
   nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
   if (parsed.is_discarded()) {
     out.error = "the body is not JSON";
@@ -167,8 +219,9 @@ ParsedRecord ParseRecord(std::string_view body, const RecordSchema& schema) {
     return out;
   }
   out.record = nlohmann::json::object();
-  // Exact keys first, then a key that differs only in case; unknown keys stay as they are.
+  // Exact keys first, then a key that differs only in case; a few small unknown keys stay as they are.
   std::vector<bool> taken(schema.fields.size(), false);
+  size_t unknownKept = 0;
   for (auto it = parsed.begin(); it != parsed.end(); ++it) {
     const Field* field = nullptr;
     size_t index = 0;
@@ -189,12 +242,27 @@ ParsedRecord ParseRecord(std::string_view body, const RecordSchema& schema) {
       }
     }
     if (!field) {
-      out.record[it.key()] = it.value();
+      if (unknownKept < kMaxUnknownKeys && KeepUnknown(it.key(), it.value())) {
+        out.record[it.key()] = it.value();
+        ++unknownKept;
+      }
       continue;
     }
     if (taken[index]) continue;  // two case variants of one key: the first one read wins
     if (!Fits(it.value(), field->kind)) {
       out.error = std::string("field \"") + field->name + "\" must be " + KindName(field->kind);
+      out.record = nlohmann::json::object();
+      return out;
+    }
+    if (it.value().is_string() && it.value().get_ref<const std::string&>().size() > MaxTextBytes(field->name)) {
+      out.error = std::string("field \"") + field->name + "\" is longer than " +
+                  std::to_string(MaxTextBytes(field->name)) + " bytes";
+      out.record = nlohmann::json::object();
+      return out;
+    }
+    if (field->kind == K::List && it.value().is_array() && it.value().size() > kMaxListItems) {
+      out.error = std::string("field \"") + field->name + "\" has more than " + std::to_string(kMaxListItems) +
+                  " items";
       out.record = nlohmann::json::object();
       return out;
     }

@@ -196,3 +196,23 @@ TEST_F(Api, FeedbackIsStoredAsTyped) {
   EXPECT_EQ(messages[0].contact, "qq 123");
   EXPECT_EQ(messages[0].ucode, "acode1");
 }
+
+TEST_F(Api, NoBodyBringsTheServerDown) {
+  const std::string deep = std::string(70000, '[');
+  for (const char* path : {"/api/Ostrel", "/api/Parveling", "/api/OstrelGameOver", "/api/ParvelingGameOver",
+                           "/api/Message"}) {
+    EXPECT_EQ(api.Handle("POST", path, deep).status, 400) << path;
+  }
+  EXPECT_EQ(api.Handle("GET", "/api/QueryRanking", deep).status, 400);
+
+  // A signed game-over carrying a deeply nested key it does not have: refused, nothing stored.
+  json over = BattleGameOver("deep", 1, 10, 0);
+  std::string body = over.dump();
+  body.insert(1, "\"junk\":" + std::string(70000, '[') + std::string(70000, ']') + ",");
+  EXPECT_EQ(api.Handle("POST", "/api/OstrelGameOver", body).status, 400);
+  // Nested a little: accepted, and the unknown key is not kept.
+  over["junk"] = {{"a", {{"b", 1}}}};
+  json reply = Call("POST", "/api/OstrelGameOver", over);
+  EXPECT_FALSE(reply.contains("junk"));
+  EXPECT_EQ(store.GameOverCount("battle"), 1);
+}

@@ -118,6 +118,27 @@ TEST(HttpsServer, AnswersBrokenRequestsAndKeepsServing) {
   EXPECT_EQ(after.status, 200) << after.error;
 }
 
+TEST(HttpsServer, AnswersPipelinedRequestsInOrder) {
+  zmtest::TempFolder folder;
+  RunningServer running(folder, ":memory:");
+  auto get = [](const std::string& dappid, bool last) {
+    const std::string body = json{{"dappid", dappid}}.dump();
+    return "GET /api/QueryRanking HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + (last ? "\r\nConnection: close" : "") + "\r\n\r\n" + body;
+  };
+  const std::string reply = RawExchange(running.server.port(), running.tls.certificate,
+                                        get("Ostrel", false) + get("Parvel", false) + get("Ostrel_Wind", true));
+  const size_t first = reply.find("\"dappid\":\"Ostrel\"");
+  const size_t second = reply.find("\"dappid\":\"Parvel\"");
+  const size_t third = reply.find("\"dappid\":\"Ostrel_Wind\"");
+  ASSERT_NE(first, std::string::npos) << reply;
+  ASSERT_NE(second, std::string::npos) << reply;
+  ASSERT_NE(third, std::string::npos) << reply;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_EQ(reply.find("400"), std::string::npos) << reply;
+}
+
 TEST(HttpsServer, DataSurvivesARestart) {
   zmtest::TempFolder folder;
   const std::string data = folder.File("data.db");
