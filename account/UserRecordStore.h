@@ -1,6 +1,9 @@
 // Loading, saving and registration of a game's user record, shared by both games: JSON text in the
-// stored settings under the record's key, a new record when none is stored, and the unreadable text
-// kept under "<key>.unreadable" before a new record replaces it.
+// stored settings under the record's key, a new record when none is stored. A stored row that
+// cannot be read (another kind, not text, not a record, a read error) is kept aside byte for byte
+// under the first free "<key>.unreadable", "<key>.unreadable.2", ... before a new record replaces
+// it; a record with fields that do not fit keeps every other field, and its original text is kept
+// aside the same way.
 #pragma once
 
 #include <exception>
@@ -8,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "account/BaseUser.h"
 #include "account/ServerRequest.h"
@@ -39,20 +43,45 @@ struct UserRecordStore {
     return user;
   }
 
+  // Set while the stored row could neither be read nor kept aside: this run's record is then never
+  // written over it.
+  static bool& storeBlocked() {
+    static bool blocked = false;
+    return blocked;
+  }
+
   static std::unique_ptr<T> Load() {
     const std::string key = T::StoreKey();
     engine::Debug::Log("  kUser= " + key);
-    std::string text = engine::Prefs::GetString(key);
-    if (!text.empty()) {
+    storeBlocked() = false;
+    engine::Prefs::TextLookup stored = engine::Prefs::LookupString(key);
+    std::string problem = stored.problem;
+    if (stored.lookup == engine::Prefs::Lookup::Text && !stored.text.empty()) {
       auto user = std::make_unique<T>();
+      std::vector<std::string> bad;
       std::string error;
-      if (engine::json::Read(text, *user, &error) == engine::json::ReadStatus::Record) return user;
-      // Never let a new record silently wipe the player's progress: keep the text for recovery.
-      const std::string backup = key + ".unreadable";
-      engine::Prefs::SetString(backup, text);
-      engine::Prefs::Save();
-      engine::Debug::LogError("the stored record " + key + " cannot be read (" + error + "); kept under " + backup +
-                              " and replaced by a new record");
+      if (engine::json::ReadEachField(stored.text, *user, bad, &error) == engine::json::ReadStatus::Record) {
+        if (bad.empty()) return user;
+        std::string fields;
+        for (const auto& name : bad) fields += (fields.empty() ? "" : ", ") + name;
+        std::string kept = KeepAside(key, "fields " + fields + " do not fit");
+        engine::Debug::LogError("the stored record " + key + " has fields that do not fit (" + fields +
+                                "); they start from their defaults, every other field is kept" +
+                                (kept.empty() ? std::string() : "; the original text is kept under " + kept));
+        Save(*user);
+        return user;
+      }
+      problem = error;
+    } else if (stored.lookup == engine::Prefs::Lookup::Unreadable) {
+      problem = stored.problem;
+    } else {
+      problem.clear();  // nothing stored (an empty text holds nothing either)
+    }
+    if (!problem.empty()) {
+      std::string kept = KeepAside(key, problem);
+      if (!kept.empty())
+        engine::Debug::LogError("the stored record " + key + " cannot be read (" + problem + "); kept under " + kept +
+                                " and replaced by a new record");
     }
     auto user = std::make_unique<T>();
     user->create_time = DateTime::Now();
@@ -96,7 +125,20 @@ struct UserRecordStore {
   }
 
  private:
+  // A copy of the stored row before anything replaces it; where it is, or empty (then nothing
+  // will be written over the row in this run).
+  static std::string KeepAside(const std::string& key, const std::string& problem) {
+    std::string kept = engine::Prefs::KeepAside(key);
+    if (kept.empty()) {
+      storeBlocked() = true;
+      engine::Debug::LogError("the stored record " + key + " cannot be read (" + problem +
+                              ") and no copy of it can be kept; this run's record is not stored over it");
+    }
+    return kept;
+  }
+
   static void Store(T& user) {
+    if (storeBlocked()) return;
     if (TimeHelper::GetDateDiffSpan(DateTime::Now(), user.create_time) >= TimeSpan::FromMinutes(1))
       user.update_time = DateTime::Now();
     bool stored = engine::Prefs::SetString(T::StoreKey(), engine::json::Write(user));
@@ -119,8 +161,8 @@ class SharedUserRecord {
 
   // Stored-settings key of the record: DAPPID followed by "User".
   static std::string StoreKey() { return std::string(T::DAPPID) + "User"; }
-  // Loads the stored record, or creates one (create_time now) and stores it. A stored text that
-  // cannot be read is kept under StoreKey() + ".unreadable" before the new record replaces it.
+  // Loads the stored record, or creates one (create_time now) and stores it. A stored row that
+  // cannot be read is kept aside (see UserRecordStore) before the new record replaces it.
   static std::unique_ptr<T> LoadGameUserCache() { return UserRecordStore<T>::Load(); }
   // Saves a record: stamps update_time once the record is a minute old, keeps the shared record's
   // sound switches, makes it the shared record, stores its text and flushes the settings.

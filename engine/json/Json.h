@@ -139,6 +139,36 @@ ReadStatus Read(std::string_view text, T& record, std::string* error = nullptr) 
   return ReadStatus::Record;
 }
 
+// Reads a stored record field by field: a field whose value does not fit keeps the value `record`
+// had (its name is added to `badFields`), every other field is read. Null and Invalid as Read, for
+// a text that is not JSON, null or not an object.
+template <class T>
+ReadStatus ReadEachField(std::string_view text, T& record, std::vector<std::string>& badFields,
+                         std::string* error = nullptr) {
+  Value parsed = Value::parse(text.begin(), text.end(), nullptr, false);
+  if (parsed.is_discarded()) {
+    if (error) *error = "not valid JSON";
+    return ReadStatus::Invalid;
+  }
+  if (parsed.is_null()) return ReadStatus::Null;
+  if (!parsed.is_object()) {
+    if (error) *error = "not a JSON object";
+    return ReadStatus::Invalid;
+  }
+  T candidate = record;
+  for (const auto& e : SchemaOf<T>().entries()) {
+    const Value* v = FindKey(parsed, e.name);
+    if (v == nullptr || e.read(*v, candidate)) continue;
+    // A failed read may have changed part of the field: put back the value it had.
+    Value original;
+    e.write(record, original);
+    e.read(original, candidate);
+    badFields.push_back(e.name);
+  }
+  record = std::move(candidate);
+  return ReadStatus::Record;
+}
+
 // A new record of type T read from the text; nothing when the text is null or not a record.
 template <class T>
 std::optional<T> Parse(std::string_view text, std::string* error = nullptr) {
@@ -148,6 +178,8 @@ std::optional<T> Parse(std::string_view text, std::string* error = nullptr) {
 }
 
 // ---- codecs of the plain kinds ----
+
+bool ParseInt64Text(std::string_view text, std::int64_t& out);
 
 template <class I>
   requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
@@ -161,41 +193,33 @@ struct Codec<I> {
         v = static_cast<I>(u);
         return true;
       }
-      auto s = in.get<std::int64_t>();
-      if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
-          (s > 0 && static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
-        return false;
-      v = static_cast<I>(s);
-      return true;
+      return FitSigned(in.get<std::int64_t>(), v);
     }
     if (in.is_number_float()) {
       double d = in.get<double>();
       if (!std::isfinite(d) || d != std::trunc(d)) return false;
-      if (d < static_cast<double>(std::numeric_limits<I>::min()) ||
-          d > static_cast<double>(std::numeric_limits<I>::max()))
-        return false;
+      // The bounds are powers of two, exact as doubles: max() + 1 itself (2^63 for int64_t) does not fit.
+      const double end = std::ldexp(1.0, std::numeric_limits<I>::digits);
+      if (d < static_cast<double>(std::numeric_limits<I>::min()) || d >= end) return false;
       v = static_cast<I>(d);
       return true;
     }
-    if (in.is_string()) return ReadIntegerText(in.get_ref<const std::string&>(), v);
+    if (in.is_string()) {
+      std::int64_t s = 0;
+      return ParseInt64Text(in.get_ref<const std::string&>(), s) && FitSigned(s, v);
+    }
     return false;
   }
-  static bool ReadIntegerText(const std::string& text, I& v);
+
+ private:
+  static bool FitSigned(std::int64_t s, I& v) {
+    if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
+        (s > 0 && static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
+      return false;
+    v = static_cast<I>(s);
+    return true;
+  }
 };
-
-bool ParseInt64Text(std::string_view text, std::int64_t& out);
-
-template <class I>
-  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-bool Codec<I>::ReadIntegerText(const std::string& text, I& v) {
-  std::int64_t s = 0;
-  if (!ParseInt64Text(text, s)) return false;
-  if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
-      (s > 0 && static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
-    return false;
-  v = static_cast<I>(s);
-  return true;
-}
 
 template <class F>
   requires std::is_floating_point_v<F>

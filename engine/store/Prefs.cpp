@@ -6,9 +6,11 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/store/PrivateFiles.h"
 #include "engine/store/SqliteDb.h"
 
 namespace engine {
@@ -25,6 +27,7 @@ struct PrefsState {
   store::Database db;
   std::string path;        // empty when in memory
   bool persistent = false;
+  std::string damageNotice;  // kept across Reset until taken
   store::Statement select, upsert, remove, removeAll;
 
   void Reset() {
@@ -43,11 +46,7 @@ PrefsState& State() {
   return state;
 }
 
-bool PrepareSchema(PrefsState& s) {
-  // WAL with full sync: a commit is on disk when it returns and a torn write never shows.
-  if (!s.db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return false;
-  if (!s.db.Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"))
-    return false;
+bool PrepareStatements(PrefsState& s) {
   s.select = s.db.Prepare("SELECT kind, value FROM prefs WHERE key = ?1");
   s.upsert = s.db.Prepare(
       "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
@@ -55,6 +54,14 @@ bool PrepareSchema(PrefsState& s) {
   s.remove = s.db.Prepare("DELETE FROM prefs WHERE key = ?1");
   s.removeAll = s.db.Prepare("DELETE FROM prefs");
   return s.select && s.upsert && s.remove && s.removeAll;
+}
+
+bool PrepareSchema(PrefsState& s) {
+  // WAL with full sync: a commit is on disk when it returns and a torn write never shows.
+  if (!s.db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return false;
+  if (!s.db.Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"))
+    return false;
+  return PrepareStatements(s);
 }
 
 bool OpenMemory(PrefsState& s) {
@@ -77,18 +84,127 @@ bool SaveLocked(PrefsState& s) {
   return s.persistent;
 }
 
+enum class Usable { Yes, Damaged, Unavailable };
+
+// A file that is no database or whose pages are damaged; other failures (busy, no space, no
+// permission) leave the file where it is.
+Usable Classify(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Usable::Damaged : Usable::Unavailable;
+}
+
+// Runs SQLite's whole-file check: false with `code` when the check itself fails, else `report` is
+// "ok" or the problems found.
+bool CheckIntegrity(store::Database& db, std::string& report, int& code) {
+  store::Statement check = db.Prepare("PRAGMA integrity_check(20)");
+  if (!check) {
+    code = db.lastCode();
+    return false;
+  }
+  report.clear();
+  int rc;
+  while ((rc = check.Step()) == SQLITE_ROW) {
+    if (!report.empty()) report += "; ";
+    report += check.ColumnText(0);
+  }
+  if (rc != SQLITE_DONE) {
+    code = db.lastCode();
+    return false;
+  }
+  return true;
+}
+
+// Copies the database file and its write-ahead log byte for byte; the name of the copy, or empty.
+std::string CopyFiles(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::string target = store::FirstFreeName(path, ".damaged-");
+  std::error_code ec;
+  fs::copy_file(path, target, ec);
+  if (ec) {
+    Debug::LogError("Prefs: cannot copy " + path + " to " + target + ": " + ec.message());
+    return {};
+  }
+  if (fs::exists(path + "-wal", ec)) fs::copy_file(path + "-wal", target + "-wal", ec);
+  return target;
+}
+
+// Moves the damaged file (with its log) out of the way; the new name, or empty.
+std::string MoveAside(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::string target = store::FirstFreeName(path, ".damaged-");
+  std::error_code ec;
+  fs::rename(path, target, ec);
+  if (ec) {
+    Debug::LogError("Prefs: cannot move the damaged " + path + " aside: " + ec.message());
+    return {};
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, target + suffix, ec);
+  }
+  return target;
+}
+
+Usable OpenChecked(PrefsState& s, const std::string& path, std::string& error) {
+  s.Reset();
+  const bool inMemory = path == ":memory:";
+  std::error_code ec;
+  auto status = std::filesystem::symlink_status(path, ec);
+  if (!inMemory && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = "not a plain file";
+    return Usable::Damaged;
+  }
+  if (!inMemory && !store::MakePrivateFile(path, error)) return Usable::Unavailable;
+  if (!s.db.Open(path, error)) return Usable::Unavailable;
+  auto fail = [&](int code) {
+    if (error.empty()) error = s.db.lastError();
+    s.Reset();
+    return Classify(code);
+  };
+  if (!s.db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return fail(s.db.lastCode());
+  std::string report;
+  int code = SQLITE_OK;
+  if (!CheckIntegrity(s.db, report, code)) return fail(code);
+  if (report != "ok") {
+    // A damaged index hides rows that are still there; rebuilding it from the table brings them
+    // back. Anything worse makes the file unusable.
+    std::string kept = CopyFiles(path);
+    Debug::LogError("Prefs: " + path + " is damaged (" + report + "); a copy is kept as " +
+                    (kept.empty() ? std::string("nothing") : kept) + "; rebuilding its index");
+    if (!s.db.Exec("REINDEX") || !CheckIntegrity(s.db, report, code) || report != "ok") {
+      error = "damaged beyond its index: " + report;
+      s.Reset();
+      return Usable::Damaged;
+    }
+    Debug::LogWarning("Prefs: the index of " + path + " was rebuilt; every row is readable");
+  }
+  if (!s.db.Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)") ||
+      !PrepareStatements(s))
+    return fail(s.db.lastCode());
+  s.path = path;
+  s.persistent = true;
+  return Usable::Yes;
+}
+
 bool OpenLocked(PrefsState& s, const std::string& path) {
   if (s.db.isOpen()) SaveLocked(s);
   s.Reset();
-  std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   std::string error;
-  if (s.db.Open(path, error) && PrepareSchema(s)) {
-    s.path = path;
-    s.persistent = true;
-    return true;
+  if (!parent.empty() && path != ":memory:" && !store::MakePrivateFolder(parent.string(), error))
+    Debug::LogError("Prefs: " + error);
+  error.clear();
+  Usable usable = OpenChecked(s, path, error);
+  if (usable == Usable::Damaged) {
+    std::string moved = MoveAside(path);
+    if (!moved.empty()) {
+      Debug::LogError("Prefs: " + path + " cannot be read (" + error + "); it is kept as " + moved +
+                      " and a fresh store starts in its place");
+      error.clear();
+      usable = OpenChecked(s, path, error);
+      if (usable == Usable::Yes) s.damageNotice = "the stored settings could not be read; the damaged file is kept as " + moved;
+    }
   }
+  if (usable == Usable::Yes) return true;
   if (error.empty()) error = s.db.lastError();
   Debug::LogError("Prefs: cannot use " + path + " (" + error + "); settings are kept in memory for this run");
   OpenMemory(s);
@@ -139,10 +255,12 @@ struct Stored {
   std::string text;
 };
 
-std::optional<Stored> Read(std::string_view key) {
-  auto& s = State();
-  std::lock_guard lock(s.mutex);
-  if (!EnsureOpen(s)) return std::nullopt;
+// The row under `key`; nothing when absent or when the read fails (then `failed` is set).
+std::optional<Stored> ReadLocked(PrefsState& s, std::string_view key, bool* failed = nullptr) {
+  if (!EnsureOpen(s)) {
+    if (failed) *failed = true;
+    return std::nullopt;
+  }
   s.select.BindText(1, key);
   std::optional<Stored> out;
   int rc = s.select.Step();
@@ -154,9 +272,16 @@ std::optional<Stored> Read(std::string_view key) {
     out = std::move(v);
   } else if (rc != SQLITE_DONE) {
     Debug::LogError("Prefs: cannot read a value: " + s.db.lastError());
+    if (failed) *failed = true;
   }
   s.select.Reset();
   return out;
+}
+
+std::optional<Stored> Read(std::string_view key, bool* failed = nullptr) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return ReadLocked(s, key, failed);
 }
 
 bool Delete(store::Statement& stmt, std::string_view key, bool bindKey) {
@@ -208,6 +333,62 @@ bool Prefs::Save() {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   return EnsureOpen(s) && SaveLocked(s);
+}
+
+Prefs::TextLookup Prefs::LookupString(std::string_view key) {
+  bool failed = false;
+  auto v = Read(key, &failed);
+  TextLookup out;
+  if (failed) {
+    out.lookup = Lookup::Unreadable;
+    out.problem = "the stored settings cannot be read";
+  } else if (!v) {
+    out.lookup = Lookup::Absent;
+  } else if (v->kind != kStoredString) {
+    out.lookup = Lookup::Unreadable;
+    out.problem = "stored as a value of another kind";
+  } else if (v->columnType != SQLITE_TEXT && v->columnType != SQLITE_BLOB) {
+    out.lookup = Lookup::Unreadable;
+    out.problem = "the stored value is not text";
+  } else {
+    out.lookup = Lookup::Text;
+    out.text = std::move(v->text);
+  }
+  return out;
+}
+
+std::string Prefs::KeepAside(std::string_view key) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  g_generation.fetch_add(1, std::memory_order_relaxed);
+  if (!EnsureOpen(s)) return {};
+  bool failed = false;
+  auto row = ReadLocked(s, key, &failed);
+  if (!row && !failed) return {};  // nothing stored
+  for (unsigned n = 1; row; ++n) {
+    std::string name = std::string(key) + ".unreadable" + (n == 1 ? std::string() : "." + std::to_string(n));
+    auto existing = ReadLocked(s, name, &failed);
+    if (failed) break;
+    if (existing) continue;  // an earlier copy: never overwritten
+    store::Statement copy =
+        s.db.Prepare("INSERT INTO prefs (key, kind, value) SELECT ?2, kind, value FROM prefs WHERE key = ?1");
+    if (!copy || !(s.db.inTransaction() || s.db.Exec("BEGIN"))) break;
+    copy.BindText(1, key);
+    copy.BindText(2, name);
+    if (copy.Step() != SQLITE_DONE) break;
+    copy = {};
+    if (!SaveLocked(s) && s.persistent) break;
+    return name;
+  }
+  // The row cannot be read (or copied): keep the whole file as it is.
+  if (!s.persistent) return {};
+  return CopyFiles(s.path);
+}
+
+std::string Prefs::TakeDamageNotice() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return std::exchange(s.damageNotice, {});
 }
 
 bool Prefs::SetInt(std::string_view key, int value) {

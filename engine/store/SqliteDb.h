@@ -58,6 +58,8 @@ class Database {
   Statement Prepare(const char* sql);
   bool inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
   std::string lastError() const;
+  // The extended result code of the last call on this connection (SQLITE_OK when none failed).
+  int lastCode() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN; }
 
  private:
   sqlite3* db_ = nullptr;

@@ -75,6 +75,49 @@ TEST_F(BattleUserTest, UnreadableStoredRecordIsKeptBeforeANewOneReplacesIt) {
   EXPECT_EQ(stored["wind"], 3);
 }
 
+TEST_F(BattleUserTest, EveryUnreadableStoredRowIsKeptAsItWasUnderItsOwnNumber) {
+  // Each run finds a row it cannot read: an integer, a text column of another kind, broken text.
+  const std::string broken = R"({"best_level":40,"play":"lots")";
+  engine::Prefs::SetInt("OstrelUser", 41);
+  ASSERT_TRUE(engine::Prefs::Save());
+  GameUser::User();
+  Restart();
+  engine::Prefs::SetString("OstrelUser", broken);
+  GameUser::User();
+  Restart();
+  engine::Prefs::SetFloat("OstrelUser", 42.5f);
+  auto seq = engine::LogRing::LastSeq();
+  GameUser& user = GameUser::User();
+
+  EXPECT_EQ(user.best_level, 0);
+  EXPECT_EQ(engine::Prefs::KindOf("OstrelUser.unreadable"), engine::Prefs::Kind::Int);
+  EXPECT_EQ(engine::Prefs::GetInt("OstrelUser.unreadable"), 41);
+  EXPECT_EQ(engine::Prefs::GetString("OstrelUser.unreadable.2"), broken);
+  EXPECT_EQ(engine::Prefs::GetFloat("OstrelUser.unreadable.3"), 42.5f);
+  EXPECT_FALSE(engine::Prefs::HasKey("OstrelUser.unreadable.4"));
+  EXPECT_TRUE(engine::LogRing::Contains("kept under OstrelUser.unreadable.3", seq + 1));
+  EXPECT_EQ(engine::Prefs::KindOf("OstrelUser"), engine::Prefs::Kind::String) << "the new record is stored";
+}
+
+TEST_F(BattleUserTest, AFieldThatDoesNotFitStartsFromItsDefaultAndTheRestIsLoaded) {
+  const std::string stored = R"({"best_level":2147483648,"best_score":900,"play":17,"name":"阿青","wind":1.5})";
+  engine::Prefs::SetString("OstrelUser", stored);
+  auto seq = engine::LogRing::LastSeq();
+  GameUser& user = GameUser::User();
+  EXPECT_EQ(user.best_level, 0);
+  EXPECT_EQ(user.wind, 3);
+  EXPECT_EQ(user.best_score, 900);
+  EXPECT_EQ(user.play, 17);
+  EXPECT_EQ(user.name, "阿青");
+  EXPECT_EQ(engine::Prefs::GetString("OstrelUser.unreadable"), stored);
+  EXPECT_TRUE(engine::LogRing::Contains("best_level", seq + 1));
+  EXPECT_TRUE(engine::LogRing::Contains("wind", seq + 1));
+
+  Restart();
+  EXPECT_EQ(GameUser::User().best_score, 900) << "the mended record was stored";
+  EXPECT_EQ(GameUser::User().play, 17);
+}
+
 TEST_F(BattleUserTest, SavingStampsUpdateTimeOnlyOnceTheRecordIsAMinuteOld) {
   GameUser& user = GameUser::User();
   DateTime stale = user.update_time;

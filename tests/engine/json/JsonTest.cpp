@@ -119,4 +119,53 @@ TEST(Json, RefusesTextThatIsNotARecordWithoutTouchingTheRecord) {
   }
 }
 
+TEST(Json, IntegerFieldsTakeOnlyNumbersTheyCanHold) {
+  struct Wide {
+    std::int64_t s = 7;
+    std::uint64_t u = 7;
+    std::int32_t i = 7;
+  };
+  struct Case {
+    const char* text;
+    bool fits;
+  };
+  // 2^63 and 2^64 as floats are one past the largest value; -2^63 is the smallest.
+  const Case cases[] = {{R"({"s":9.223372036854775808e18})", false}, {R"({"s":-9.223372036854775808e18})", true},
+                        {R"({"u":1.8446744073709551616e19})", false}, {R"({"u":-1.0})", false},
+                        {R"({"i":2147483648.0})", false},          {R"({"i":-2147483648.0})", true},
+                        {R"({"i":2147483648})", false},            {R"({"i":"2147483648"})", false},
+                        {R"({"s":9223372036854775807})", true},    {R"({"u":18446744073709551615})", true}};
+  for (const Case& c : cases) {
+    engine::json::Value v = engine::json::Value::parse(c.text);
+    Wide w;
+    bool fits = true;
+    if (auto* f = engine::json::FindKey(v, "s")) fits = engine::json::Codec<std::int64_t>::Read(*f, w.s);
+    if (auto* f = engine::json::FindKey(v, "u")) fits = engine::json::Codec<std::uint64_t>::Read(*f, w.u);
+    if (auto* f = engine::json::FindKey(v, "i")) fits = engine::json::Codec<std::int32_t>::Read(*f, w.i);
+    EXPECT_EQ(fits, c.fits) << c.text;
+    if (!c.fits) EXPECT_TRUE(w.s == 7 && w.u == 7 && w.i == 7) << c.text;
+  }
+}
+
+TEST(Json, ReadingEachFieldKeepsWhatFitsAndGivesTheRestTheirPreviousValues) {
+  Rec r;
+  r.id = 99;
+  r.rows = {{5, "kept"}};
+  std::vector<std::string> bad;
+  const char* text = R"({"id":2147483648,"wind":1e30,"text":"yes","main":true,"rows":[{"rank":1},{"rank":"x"}],"infect":0.5})";
+  ASSERT_EQ(engine::json::ReadEachField(text, r, bad), ReadStatus::Record);
+  EXPECT_EQ(r.id, 2147483648);
+  EXPECT_EQ(r.wind, 3);
+  EXPECT_EQ(r.text, "yes");
+  EXPECT_TRUE(r.main);
+  EXPECT_EQ(r.infect, 0.5f);
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0].name, "kept");
+  EXPECT_EQ(bad, (std::vector<std::string>{"wind", "rows"}));
+  bad.clear();
+  for (const char* notARecord : {"[1]", "{", "\"x\""}) EXPECT_EQ(engine::json::ReadEachField(notARecord, r, bad), ReadStatus::Invalid);
+  EXPECT_EQ(engine::json::ReadEachField("null", r, bad), ReadStatus::Null);
+  EXPECT_TRUE(bad.empty());
+}
+
 }  // namespace

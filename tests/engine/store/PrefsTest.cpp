@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -202,18 +205,143 @@ TEST_F(PrefsTest, KillingAtAnyMomentKeepsEverySavedCount) {
   }
 }
 
-TEST(PrefsFile, AFileThatIsNotADatabaseIsLeftAloneAndSettingsStayInMemory) {
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A saved store of a few pages, closed (so its log is folded into the file).
+void MakeStore(const std::string& path, const std::string& record) {
+  ASSERT_TRUE(Prefs::Open(path));
+  for (int i = 0; i < 40; ++i) Prefs::SetString("filler" + std::to_string(i), std::string(300, 'a' + i % 26));
+  Prefs::SetString("OstrelUser", record);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Close();
+}
+
+TEST(PrefsFile, AnUnusableFileIsMovedAsideAndAFreshStoreStartsOnDiskWithOneNotice) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> damage;
+    bool isFolder;
+  };
+  const Case cases[] = {
+      {"junk", [](const std::string& p) { WriteBytes(p, "not a database, but somebody's file"); }, false},
+      {"zeroed", [](const std::string& p) { WriteBytes(p, std::string(8192, '\0')); }, false},
+      {"truncated",
+       [](const std::string& p) {
+         MakeStore(p, R"({"best_level":3})");
+         std::filesystem::resize_file(p, std::filesystem::file_size(p) / 3);
+       },
+       false},
+      {"a folder",
+       [](const std::string& p) {
+         std::filesystem::create_directory(p);
+         WriteBytes(p + "/inside", "x");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.file("prefs.db");
+    WriteBytes(folder.file("prefs.db.damaged-1"), "an earlier damaged file");
+    c.damage(path);
+    const std::string before = c.isFolder ? std::string() : ReadBytes(path);
+    Prefs::TakeDamageNotice();
+
+    EXPECT_TRUE(Prefs::Open(path));
+    EXPECT_EQ(Prefs::Path(), path);
+    EXPECT_NE(Prefs::TakeDamageNotice().find("prefs.db.damaged-2"), std::string::npos);
+    EXPECT_EQ(Prefs::TakeDamageNotice(), "") << "told once";
+    EXPECT_TRUE(Prefs::SetInt("level", 4));
+    EXPECT_TRUE(Prefs::Save()) << "on disk, not in memory";
+    Prefs::Close();
+
+    EXPECT_EQ(ReadBytes(folder.file("prefs.db.damaged-1")), "an earlier damaged file");
+    if (c.isFolder)
+      EXPECT_EQ(ReadBytes(folder.file("prefs.db.damaged-2/inside")), "x");
+    else
+      EXPECT_EQ(ReadBytes(folder.file("prefs.db.damaged-2")), before);
+    ASSERT_TRUE(Prefs::Open(path));
+    EXPECT_EQ(Prefs::GetInt("level"), 4);
+    EXPECT_EQ(Prefs::TakeDamageNotice(), "");
+    Prefs::Close();
+  }
+}
+
+TEST(PrefsFile, ADamagedKeyIndexIsRebuiltAndNoRowIsLost) {
   TempFolder folder;
   const std::string path = folder.file("prefs.db");
-  { std::ofstream(path) << "not a database, but somebody's file"; }
-  EXPECT_FALSE(Prefs::Open(path));
-  EXPECT_TRUE(Prefs::SetInt("k", 1));
-  EXPECT_EQ(Prefs::GetInt("k"), 1);
-  EXPECT_FALSE(Prefs::Save());  // nothing reached a disk
+  const std::string record = R"({"best_level":3,"play":12})";
+  MakeStore(path, record);
+  // Change one byte of the key as the index holds it, so that a lookup by key misses the row.
+  long long root = 0, pageSize = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE type = 'index' AND tbl_name = 'prefs'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    root = sqlite3_column_int64(st, 0);
+    pageSize = sqlite3_column_int64(st, 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  std::string bytes = ReadBytes(path);
+  std::string page = bytes.substr((root - 1) * pageSize, pageSize);
+  size_t at = page.find("OstrelUser");
+  ASSERT_NE(at, std::string::npos);
+  bytes[(root - 1) * pageSize + at] = 'P';
+  WriteBytes(path, bytes);
+
+  ASSERT_TRUE(Prefs::Open(path));
+  Prefs::TextLookup found = Prefs::LookupString("OstrelUser");
+  EXPECT_EQ(found.lookup, Prefs::Lookup::Text);
+  EXPECT_EQ(found.text, record);
+  EXPECT_EQ(Prefs::GetString("filler7"), std::string(300, 'h'));
+  EXPECT_FALSE(Prefs::HasKey("PstrelUser"));
   Prefs::Close();
-  std::ifstream in(path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "not a database, but somebody's file");
+  EXPECT_EQ(ReadBytes(folder.file("prefs.db.damaged-1")), bytes) << "the file as it was is kept";
+}
+
+TEST(PrefsFile, LookupTellsAbsentFromUnreadable) {
+  TempFolder folder;
+  ASSERT_TRUE(Prefs::Open(folder.file("prefs.db")));
+  Prefs::SetString("text", "t");
+  Prefs::SetInt("int", 5);
+  EXPECT_EQ(Prefs::LookupString("missing").lookup, Prefs::Lookup::Absent);
+  EXPECT_EQ(Prefs::LookupString("text").lookup, Prefs::Lookup::Text);
+  EXPECT_EQ(Prefs::LookupString("int").lookup, Prefs::Lookup::Unreadable);
+  EXPECT_EQ(Prefs::KeepAside("missing"), "");
+  EXPECT_EQ(Prefs::KeepAside("int"), "int.unreadable");
+  EXPECT_EQ(Prefs::KeepAside("int"), "int.unreadable.2");
+  EXPECT_EQ(Prefs::GetInt("int.unreadable.2"), 5);
+  Prefs::Close();
+}
+
+TEST(PrefsFile, TheDataFolderAndTheStoreAreTheUsersAlone) {
+  TempFolder folder;
+  const mode_t previous = ::umask(022);
+  const std::string dir = folder.file("data");
+  ASSERT_TRUE(Prefs::Open(dir + "/prefs.db"));
+  Prefs::SetInt("k", 1);
+  Prefs::Save();
+  for (const char* name : {"prefs.db", "prefs.db-wal"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir + "/" + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  Prefs::Close();
+  ::umask(previous);
 }
 
 TEST(PrefsFile, OpensInTheDataFolderOnFirstUse) {
