@@ -63,6 +63,7 @@ class Engine {
   SceneRegistry& scenes() { return scenes_; }
   ResourceRegistry& resources() { return resources_; }
   int targetFrameRate = 60;
+  Vector3 gravity{0, -9.81f, 0};  // Physics::gravity: a setting only, there is no 3D physics
 
   // Runs one frame of `unscaledDelta` seconds.
   void Step(float unscaledDelta);

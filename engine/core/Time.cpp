@@ -1,5 +1,7 @@
 #include "engine/core/Time.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -13,7 +15,16 @@ float unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
 float timeScale() { return Engine::Current().time().timeScale; }
 void setTimeScale(float scale) { Engine::Current().mutableTime().timeScale = scale < 0 ? 0 : scale; }
 uint64_t frameCount() { return Engine::Current().time().frameCount; }
+float fixedDeltaTime() { return Engine::Current().time().fixedDeltaTime; }
+void setFixedDeltaTime(float step) {
+  if (std::isfinite(step) && step >= kMinimumFixedDeltaTime) Engine::Current().mutableTime().fixedDeltaTime = step;
+}
 }  // namespace Time
+
+namespace Physics {
+Vector3 gravity() { return Engine::Current().gravity; }
+void setGravity(Vector3 gravity) { Engine::Current().gravity = gravity; }
+}  // namespace Physics
 
 namespace Application {
 int targetFrameRate() { return Engine::Current().targetFrameRate; }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Math.h"
+
 namespace engine {
 
 struct TimeState {
@@ -13,6 +15,7 @@ struct TimeState {
   float unscaledDeltaTime = 0;
   float timeScale = 1;
   uint64_t frameCount = 0;   // frames begun so far; 1 during the first frame
+  float fixedDeltaTime = 0.02f;  // the step the physics world advances by
 };
 
 namespace Time {
@@ -27,7 +30,19 @@ void setTimeScale(float scale);
 uint64_t frameCount();
 inline constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 inline constexpr float kFixedStep = 1.0f / 60.0f;
+// The physics step (not the frame step above): the 2D world moves its falling bodies by whole steps
+// of it, keeping the rest of a frame's game time for the next frame; contacts are found every frame.
+// Values below kMinimumFixedDeltaTime, or not finite, are ignored.
+float fixedDeltaTime();
+void setFixedDeltaTime(float step);
+inline constexpr float kMinimumFixedDeltaTime = 0.0001f;
 }  // namespace Time
+
+// Settings of the 3D physics, which this engine does not have: kept and read back, used by nothing.
+namespace Physics {
+Vector3 gravity();
+void setGravity(Vector3 gravity);
+}  // namespace Physics
 
 namespace Application {
 int targetFrameRate();

@@ -1,7 +1,8 @@
 // 2D colliders on scene objects. Every collider is a sensor on a body of its own that follows its
 // object's transform (position, z rotation and scale) before each physics step and each query; the
-// game moves everything by script. Trigger enter events go to both objects of a pair when at least
-// one of the two is a trigger; disabled colliders and inactive objects take part in nothing.
+// game moves everything by script, except that a collider with a gravity scale above 0 makes its
+// object fall. Trigger enter events go to both objects of a pair when at least one of the two is a
+// trigger; disabled colliders and inactive objects take part in nothing.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +46,11 @@ class Collider2D : public Behaviour {
 
   bool isTrigger = false;
   Vector2 offset;  // of the shape from the object's position, in local (unscaled) units
+  // Above 0: the object falls by the world's 2D gravity times this, by whole physics steps, while
+  // the collider takes part; `velocity` is the speed it has gained (world units per second), which
+  // scripts may read or reset. 0 (the default): the object moves only by script.
+  float gravityScale = 0;
+  Vector2 velocity;
 
   // Whether the world point lies inside the shape as it is placed now.
   bool OverlapPoint(Vector2 point);

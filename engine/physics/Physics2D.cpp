@@ -2,6 +2,9 @@
 
 namespace engine::Physics2D {
 
+Vector2 gravity() { return PhysicsWorld2D::Get().gravity(); }
+void setGravity(Vector2 gravity) { PhysicsWorld2D::Get().setGravity(gravity); }
+
 Collider2D* OverlapCircle(Vector2 point, float radius, uint32_t layerMask) {
   return PhysicsWorld2D::Get().OverlapCircle(point, radius, layerMask);
 }

@@ -11,6 +11,11 @@
 
 namespace engine::Physics2D {
 
+// The world's gravity (world units per second squared), felt by colliders whose gravity scale is
+// above 0; (0, -9.81) until set.
+Vector2 gravity();
+void setGravity(Vector2 gravity);
+
 // The collider (the first made) that overlaps the circle, or null. The single-result queries
 // allocate nothing; the ...All ones return a new list.
 Collider2D* OverlapCircle(Vector2 point, float radius, uint32_t layerMask = kDefaultRaycastLayers);

@@ -132,8 +132,8 @@ void PhysicsWorld2D::Remove(Collider2D* collider) {
 
 // Called for every collider by each query and each step, so the usual case (nothing changed) is a
 // handful of comparisons: the body is given a placement, shapes or enabled state only when they
-// differ from what it was last given. Its velocity stays zero: nothing but this code moves it, and
-// there is no gravity and there are no forces.
+// differ from what it was last given. Its velocity stays zero: nothing but this code moves it (a
+// falling collider falls by its object, see Fall), and Box2D applies no gravity or forces.
 void PhysicsWorld2D::Sync(Collider2D& c) {
   // Collider2D::isActiveInPhysics, spelled out: this runs for every collider on every query.
   const GameObject* go = c.gameObject();
@@ -254,15 +254,39 @@ void PhysicsWorld2D::SyncAll() {
 // Only the collision half of a Box2D step: new pairs from the broad phase, then every pair's overlap
 // test, which reports contacts beginning and ending. The solver half (one island per awake body,
 // integrating zero velocities) would leave every body where it is: all fixtures are sensors,
-// velocities stay zero and there is no gravity, so it is skipped. The world hands out its contact
-// manager read-only; it is its own non-const member, so stepping it is well-defined.
+// velocities stay zero and the bodies' gravity scale is 0, so it is skipped. The world hands out its
+// contact manager read-only; it is its own non-const member, so stepping it is well-defined.
 void PhysicsWorld2D::Step(float dt) {
+  if (dt > 0) Fall(dt);
   SyncAll();
   if (!(dt > 0)) return;  // paused game time: no step, no events
   auto& contacts = const_cast<b2ContactManager&>(world_->GetContactManager());
   contacts.FindNewContacts();
   contacts.Collide();
   Deliver();
+}
+
+// n fixed steps of h with semi-implicit Euler (velocity first, then position, as Box2D integrates),
+// in closed form: v' = v + n a h, p' = p + n h v + a h^2 n (n + 1) / 2. A frame's due steps are
+// counted with a little slack, so that frames adding up to a whole number of steps give all of them.
+void PhysicsWorld2D::Fall(float dt) {
+  const double h = Time::fixedDeltaTime();
+  fallTime_ += dt;
+  const double n = std::floor(fallTime_ / h + 1e-6);
+  if (n < 1) return;
+  fallTime_ = std::max(0.0, fallTime_ - n * h);
+  for (Collider2D* c : colliders_) {
+    if (!(c->gravityScale > 0) || !c->isActiveInPhysics()) continue;
+    const double ax = double(gravity_.x) * c->gravityScale, ay = double(gravity_.y) * c->gravityScale;
+    const double vx = c->velocity.x, vy = c->velocity.y;
+    const double drop = h * h * n * (n + 1) / 2;
+    Transform* t = c->transform();
+    Vector3 p = t->position();
+    p.x = static_cast<float>(p.x + n * h * vx + ax * drop);
+    p.y = static_cast<float>(p.y + n * h * vy + ay * drop);
+    c->velocity = {static_cast<float>(vx + n * ax * h), static_cast<float>(vy + n * ay * h)};
+    t->setPosition(p);
+  }
 }
 
 void PhysicsWorld2D::OnBegin(Collider2D* a, Collider2D* b) {

@@ -1,11 +1,12 @@
-// PhysicsWorld2D: owns the Box2D world of one engine (no gravity: the game moves everything by
-// script). In the Physics phase of each frame with game time passing it brings every body to its
-// object, steps, and then delivers the trigger enters that began, ordered by the creation order of
-// the two colliders (the older collider's object hears first). A pair enters once while it touches,
-// however many pieces its shapes have, and while its shapes grow, shrink or turn (a collider whose
-// pieces change in number or in corners is built anew, and what it touches enters again). OnTriggerEnter2D goes
-// to every behaviour of the collider's object that is not being destroyed, the disabled ones
-// included.
+// PhysicsWorld2D: owns the Box2D world of one engine. The game moves everything by script, apart
+// from the objects of colliders with a gravity scale above 0, which fall by the world's gravity in
+// whole fixed steps (Time::fixedDeltaTime). In the Physics phase of each frame with game time
+// passing it lets those fall, brings every body to its object, steps, and then delivers the trigger
+// enters that began, ordered by the creation order of the two colliders (the older collider's
+// object hears first). A pair enters once while it touches, however many pieces its shapes have,
+// and while its shapes grow, shrink or turn (a collider whose pieces change in number or in corners
+// is built anew, and what it touches enters again). OnTriggerEnter2D goes to every behaviour of the
+// collider's object that is not being destroyed, the disabled ones included.
 //
 // In steady play nothing here touches the heap: the pair table and the event lists keep their
 // memory, bodies are given only what changed (placement, shapes, enabled state), and the
@@ -55,6 +56,11 @@ class PhysicsWorld2D : public Service {
   // the later made, which draws on top, first), within `maxDistance`.
   std::vector<RaycastHit2D> RayIntersectionAll(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask);
 
+  // World units per second squared; (0, -9.81) until set. Only colliders with a gravity scale
+  // above 0 feel it.
+  Vector2 gravity() const { return gravity_; }
+  void setGravity(Vector2 gravity) { gravity_ = gravity; }
+
   const std::vector<Collider2D*>& colliders() const { return colliders_; }
   uint64_t triggerEnters() const { return triggerEnters_; }
 
@@ -70,6 +76,8 @@ class PhysicsWorld2D : public Service {
   class Listener;
   class ShapeBuilder;
   void Deliver();
+  // Moves the objects of falling colliders by the fixed steps that `dt` more game time completes.
+  void Fall(float dt);
   // Gives the body the collider's shapes for this scale; true when they were changed in place.
   bool BuildShapes(Collider2D& c, Vector2 scale);
 
@@ -85,6 +93,8 @@ class PhysicsWorld2D : public Service {
   std::vector<std::pair<Collider2D*, Collider2D*>> delivering_;
   uint64_t nextIndex_ = 1;
   uint64_t triggerEnters_ = 0;
+  Vector2 gravity_{0, -9.81f};
+  double fallTime_ = 0;  // game time not yet taken by a fixed step
   Engine::HookId hook_ = 0;
 };
 
