@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "util/UtilAndroid.h"
 
 namespace Util {
 namespace {
@@ -86,14 +87,21 @@ std::string MakeDeviceText(const std::string& model, const std::string& name, in
   return text;
 }
 
-std::string GetDeviceText() {
-  if (cachedText()) return *cachedText();
+std::string GetDeviceModel() {
   std::string model = ReadLine("/sys/devices/virtual/dmi/id/product_name");
   utsname uts{};
   if (model.empty() && uname(&uts) == 0) model = uts.machine;
+  return model;
+}
+
+std::string GetDeviceName() {
   char host[256] = {};
-  std::string name = gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
-  cachedText() = MakeDeviceText(model, name, 0);
+  return gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
+}
+
+std::string GetDeviceText() {
+  if (cachedText()) return *cachedText();
+  cachedText() = MakeDeviceText(GetDeviceModel(), GetDeviceName(), GetSDKLevel());
   return *cachedText();
 }
 
