@@ -1,7 +1,9 @@
 // Util: the game's general helpers — delayed calls, scene refresh, camera size, physics presets,
-// number conversions, angles, shared random numbers, files, clipboard and mail. Util is a namespace
-// that other folders extend with their own share (signing in account/, dates in UtilDate.h, the
-// toast-backed OnCopy in app/Show.h).
+// number conversions, angles, shared random numbers, files, clipboard, mail, buttons and the stored
+// "IsNewShopKing". Util is a namespace that other headers extend with their own share: the dates in
+// util/UtilTime.h, the Android queries in util/UtilAndroid.h, the picture downloads in
+// util/ImageDownload.h, the signing and MD5 in account/AppSign.h, the device facts in
+// account/DeviceInfo.h and the toast-backed OnCopy in app/Show.h.
 #pragma once
 
 #include <concepts>
@@ -58,6 +60,18 @@ void Refresh();
 // The main camera's orthographic size: `defaultSize` when screen height / screen width (integer
 // division) is below 2, else `xSize`. Nothing without a main camera.
 void SetCameraSize(float defaultSize, float xSize);
+
+// --- Physics presets -----------------------------------------------------------------------------
+
+// Each sets the engine's fixed step (Time::fixedDeltaTime, seconds) and one gravity (world units per
+// second squared): the 3D one (Physics::gravity, a setting only) or the 2D world's, which bodies with
+// a gravity scale above 0 fall by at once. The other gravity stays as it was.
+void TimePhysics50();         // step 0.01, 3D (0, -50, 0)
+void TimePhysics10();         // step 0.01, 3D (0, -9.81, 0)
+void TimePhysicsZero();       // step 0.01, 3D (0, 0, 0)
+void TimePhysicsDefault();    // step 0.02, 3D (0, -9.81, 0)
+void TimePhysics2DZero();     // step 0.02, 2D (0, 0)
+void TimePhysics2DDefault();  // step 0.02, 2D (0, -9.81)
 
 // --- Conversions (the invariant culture) ---------------------------------------------------------
 
