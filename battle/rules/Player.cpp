@@ -16,6 +16,7 @@ bool Player::add(int cell) {
   }
   if (static_cast<size_t>(cell) >= member_.size()) member_.resize(std::max<size_t>(cell + 1, 64), 0);
   member_[cell] = 1;
+  bits_.set(cell);
   cell_indexes_.push_back(cell);
   return true;
 }
@@ -23,6 +24,7 @@ bool Player::add(int cell) {
 bool Player::remove(int cell) {
   if (!owns(cell)) return false;
   member_[cell] = 0;
+  bits_.reset(cell);
   cell_indexes_.erase(std::find(cell_indexes_.begin(), cell_indexes_.end(), cell));
   return true;
 }
@@ -30,6 +32,7 @@ bool Player::remove(int cell) {
 void Player::clear() {
   cell_indexes_.clear();
   std::fill(member_.begin(), member_.end(), 0);
+  bits_.clear();
 }
 
 void Player::change_to_agent() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/rules/BattleTypes.h"
+#include "battle/rules/CellBits.h"
 #include "battle/rules/Helper.h"
 #include "battle/rules/PlayerAgent.h"
 
@@ -22,6 +23,8 @@ class Player {
   bool owns(int cell) const {
     return cell >= 0 && static_cast<size_t>(cell) < member_.size() && member_[cell] != 0;
   }
+  // The same cells as one bit per cell, for the opponent's whole-row rules.
+  const CellBits& cell_bits() const { return bits_; }
   const PlayerAgent& agent() const { return agent_; }
 
   // Appends the cell unless already owned (then logs "Already have a cell. {cell}"); negative
@@ -38,6 +41,7 @@ class Player {
  private:
   std::vector<int> cell_indexes_;
   std::vector<uint8_t> member_;  // by cell: owned or not, so ownership is answered without a scan
+  CellBits bits_;
   PlayerAgent agent_;
 };
 

@@ -1,7 +1,9 @@
 #include "battle/rules/PlayerAgent.h"
 
+#include <array>
 
 #include "battle/rules/Player.h"
+#include "battle/rules/RowAgent.h"
 
 namespace Zenmoor::Game::Battle {
 
@@ -94,8 +96,36 @@ PlayerAgent::Evaluation PlayerAgent::evaluate(const std::vector<int>& board, Pla
   return ev;
 }
 
+namespace {
+// The side whose own list `cells` is (the same object, so its bit set is in step with it), if any.
+const Player* ListOwner(PlayerList players, const std::vector<int>& cells) {
+  for (const Player* p : players) {
+    if (p && &p->cell_indexes() == &cells) return p;
+  }
+  return nullptr;
+}
+}  // namespace
+
 CellInfo PlayerAgent::run(const std::vector<int>& board, PlayerList players, const std::vector<int>& attacker_cells,
                           const std::vector<int>& victim_cells, uint64_t seed) const {
+  // The sides' own lists on the usual domain, every cell on the board: the whole-row rules apply.
+  const Player* attacker = ListOwner(players, attacker_cells);
+  const Player* victim = ListOwner(players, victim_cells);
+  const NeighbourTable& t = Helper::table();
+  if (attacker && victim && players.size() <= 2 && Helper::is_full_domain(board)) {
+    std::array<const CellBits*, 2> occupants{};
+    size_t count = 0;
+    bool onBoard = true;
+    for (const Player* p : players) {
+      if (!p) continue;
+      occupants[count++] = &p->cell_bits();
+      onBoard = onBoard && p->cell_bits().all_below(t.cellCount());
+    }
+    if (onBoard) {
+      return RowAgent::choose(t, attacker->cell_bits(), attacker_cells, victim->cell_bits(),
+                              std::span<const CellBits* const>(occupants.data(), count), seed);
+    }
+  }
   Evaluation ev = evaluate(board, players, attacker_cells, victim_cells);
   if (ev.best.empty()) return {-1, EMPTY_CELL, EMPTY_CELL};
   return ev.best[draw_index(seed, ev.best.size())];
