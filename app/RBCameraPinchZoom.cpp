@@ -64,15 +64,23 @@ void RBCameraPinchZoom::Step(const PinchZoomInput& input) {
   if (!cam) return;
   using Phase = PinchZoomInput::Phase;
   const auto& touches = input.touches;
+  const bool leaveToUI = PinchZoomGestures::uiCompatibility();
   if (touches.empty()) {
-    if (input.mouseButtonDown) startDrag = engine::Vector3(input.mousePosition);
-    if (input.mouseButton) {
-      delta = engine::Vector3(input.mousePosition) - startDrag;
-      Pan(engine::Vector2(delta) * panScale);
-      startDrag = engine::Vector3(input.mousePosition);
+    if (!(leaveToUI && input.mousePressOverUI)) {
+      if (input.mouseButtonDown) startDrag = engine::Vector3(input.mousePosition);
+      if (input.mouseButton) {
+        delta = engine::Vector3(input.mousePosition) - startDrag;
+        Pan(engine::Vector2(delta) * panScale);
+        startDrag = engine::Vector3(input.mousePosition);
+      }
     }
     if (wheelZoom) cam->orthographicSize = Clamp(cam->orthographicSize - 20 * input.wheel, MINSCALE, MAXSCALE);
     return;
+  }
+  if (leaveToUI) {
+    for (const auto& touch : touches) {
+      if (touch.beganOverUI) return;
+    }
   }
   if (touches.size() == 1) {
     const auto& touch = touches[0];

@@ -1,11 +1,13 @@
 // RBCameraPinchZoom: pans a camera by mouse drag or one finger and zooms it by two-finger pinch or
 // the mouse wheel, keeping its position within minLimit .. maxLimit. The board game's camera uses
-// it; the board sets the limits for its size and calls Refresh().
+// it; the board sets the limits for its size and calls Refresh(). A drag or pinch that begins on a
+// UI control is left to the control while PinchZoomGestures' UI compatibility is set.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -25,10 +27,12 @@ struct PinchZoomInput {
     engine::Vector2 deltaPosition;  // since the touch's last change
     float deltaTime = 0;            // seconds since the touch's last change
     Phase phase = Phase::Stationary;
+    bool beganOverUI = false;       // the touch began on a UI control
   };
   std::vector<Touch> touches;
   bool mouseButtonDown = false;  // the left button went down this frame
   bool mouseButton = false;      // the left button is held
+  bool mousePressOverUI = false;  // the press held (or released this frame) began on a UI control
   engine::Vector2 mousePosition;
   float wheel = 0;  // wheel axis this frame
 };
@@ -70,7 +74,25 @@ class RBCameraPinchZoom : public engine::Behaviour {
   void Pan(engine::Vector2 d);
 };
 
-// The frame's input from the engine's pointer and touch state.
+// The pinch-zoom input's setting for gestures that begin over the UI, one per engine. Set (the
+// default): a drag or pinch that begins on a UI control is left to the control, and the camera does
+// not move by it, wherever the finger goes. Clear: the camera takes it like any other.
+class PinchZoomGestures : public engine::Service {
+ public:
+  static bool uiCompatibility();
+  static void setUICompatibility(bool value);
+
+  // Internal (CurrentPinchZoomInput): notes at a touch's start whether it began on a UI control,
+  // and forgets the finger when the touch ends.
+  bool TouchBeganOverUI(int fingerId, bool began, bool ended, engine::Vector2 position);
+
+ private:
+  bool uiCompatibility_ = true;
+  std::vector<int> fingersOverUI_;
+};
+
+// The frame's input from the engine's pointer and touch state; a press counts as on a UI control
+// when the UI took it (a touch: when a UI graphic that takes presses was under it as it began).
 PinchZoomInput CurrentPinchZoomInput();
 
 }  // namespace Zenmoor::Base
