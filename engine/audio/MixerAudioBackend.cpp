@@ -20,6 +20,9 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* error) {
     return nullptr;
   };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("SDL audio could not start");
+  // SDL_mixer marks a paused channel with the tick count of the pause, so a pause made while the
+  // count still reads 0 (the first millisecond after SDL starts) would be lost: let it pass first.
+  while (SDL_GetTicks() == 0) SDL_Delay(1);
   if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return fail("no audio device");

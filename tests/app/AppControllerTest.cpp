@@ -123,13 +123,15 @@ TEST_F(AppControllerTest, BackKeyOpensTheOneQuitDialog) {
   EXPECT_FALSE(AppController::isEscape());
   EXPECT_FALSE(dialog->gameObject()->activeSelf());
 
-  // The dialog dies with its scene and the next back key makes a new one.
+  // The dialog dies with its scene and the next back key makes a new one (its memory may be the
+  // old one's, so the old one is known dead by its handle, not by its address).
+  const engine::Ref<AppQuitController> first(dialog);
   engine::SceneManager::LoadScene("Home");
   engine.Step(1 / 60.f);
+  EXPECT_FALSE(first) << "gone with its scene";
   PressBack(engine);
   AppQuitController* again = AppQuitController::Get();
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, dialog);
   EXPECT_TRUE(again->gameObject()->activeInHierarchy());
 
   again->onClickQuit();
