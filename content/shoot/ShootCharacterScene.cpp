@@ -26,9 +26,9 @@ namespace ui = engine::ui;
 // the sides, the centred character about half the view's width.
 void Tune(CharacterScroller& s) {
   s.characterPosition = {0, 2.2f, 0};
+  // A swipe across half a window of about 520 pixels moves the carousel by one character (drags
+  // are counted in screen pixels at the default scrolling speed).
   s.spaceBetweenCharacters = 6.5f;
-  // A swipe across half the smallest window moves the carousel by about one character.
-  s.scrollingSpeed = 0.45f;
   s.originalScale = {1.25f, 1.25f, 1};
   s.minCharacterScale = 1;
   s.maxCharacterScale = 1.6f;

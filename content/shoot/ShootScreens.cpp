@@ -94,15 +94,19 @@ void BuildGameplay(UIController& controller, engine::Transform* canvas) {
                      ui::TextAnchor::MiddleCenter, true);
   controller.bestScoreTxt = best;
 
-  // The boosts stand at the right edge of the lower field: within the right thumb's reach and off
-  // the middle, where the finger that steers the player rests.
+  // The boosts stand at the left edge above the player's reach (its body stops at about y -40):
+  // within the left thumb's reach while the right hand steers, and a drag that starts on the
+  // player never lands on a boost.
+  // On a dock of their own, so that they never read as items falling by.
+  auto* dock = RoundedPanel("BoostDock", t, {-452, 230}, {160, 480}, ShootPalette::Glass, 64, Color(1, 1, 1, 0.4f), 4);
+  dock->raycastTarget = false;
   ShootArt& art = ShootArt::Get();
   ui::Text* count = nullptr;
-  controller.missileBtn = BoostButton("MissileButton", t, {450, -480}, art.missileItem(), &UIController::MissileBtn, &count);
+  controller.missileBtn = BoostButton("MissileButton", t, {-452, 380}, art.missileItem(), &UIController::MissileBtn, &count);
   controller.missileTxt = count;
-  controller.bombBtn = BoostButton("BombButton", t, {450, -640}, art.bombItem(), &UIController::BombBtn, &count);
+  controller.bombBtn = BoostButton("BombButton", t, {-452, 230}, art.bombItem(), &UIController::BombBtn, &count);
   controller.bombTxt = count;
-  controller.laserBtn = BoostButton("LaserButton", t, {450, -800}, art.laserItem(), &UIController::LaserBtn, &count);
+  controller.laserBtn = BoostButton("LaserButton", t, {-452, 80}, art.laserItem(), &UIController::LaserBtn, &count);
   controller.laserTxt = count;
 }
 

@@ -1,7 +1,7 @@
 // The screens of "ShootingMain" over the play field: the heads-up display across the top (pause,
-// score, best, the coin icon and purse), the three boost buttons at the bottom within a thumb's
-// reach, the pause panel, the game-over panel, the exchange panel, and the two controllers that
-// drive them (UIManager, the main screen, and UIController, the in-game screen).
+// score, best, the coin icon and purse), the three boost buttons at the left edge within a thumb's
+// reach and above the player's, the pause panel, the game-over panel, the exchange panel, and the
+// two controllers that drive them (UIManager, the main screen, and UIController, the in-game one).
 #pragma once
 
 namespace engine {

@@ -5,8 +5,8 @@
 namespace content::shoot {
 
 // The shop's base prices: the price of level 1, doubling with every level.
-inline constexpr int kGunBasePrice = 5;
-inline constexpr int kBulletBasePrice = 5;
+inline constexpr int kGunBasePrice = 1;
+inline constexpr int kBulletBasePrice = 1;
 
 void BuildShootingUpgrade();
 
