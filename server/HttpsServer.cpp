@@ -1,7 +1,10 @@
 #include "server/HttpsServer.h"
 
+#include "server/Throttle.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
@@ -11,8 +14,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <utility>
 
 namespace Zenmoor::Server {
 namespace {
@@ -26,8 +34,13 @@ using tcp = asio::ip::tcp;
 // One connection: handshake, then requests one after another until the peer closes.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, ssl::context& tls, ApiHandler& handler)
-      : stream_(std::move(socket), tls), handler_(handler) {}
+  Session(tcp::socket socket, ssl::context& tls, ApiHandler& handler, std::atomic<size_t>& open)
+      : stream_(std::move(socket), tls), handler_(handler), open_(open) {
+    ++open_;
+  }
+  ~Session() { --open_; }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   // Drops the connection at once (the server is stopping).
   void Abort() {
@@ -126,6 +139,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::ssl_stream<beast::tcp_stream> stream_;
   ApiHandler& handler_;
+  std::atomic<size_t>& open_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   static constexpr size_t kDrainLimit = 4 * HttpsServer::kBodyLimit;
@@ -133,18 +147,47 @@ class Session : public std::enable_shared_from_this<Session> {
   std::array<char, 16384> drain_{};
 };
 
+// The cap when none is given: the descriptor limit less room for the store, logs and certificates.
+size_t DefaultMaxConnections() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 10000;
+  const auto descriptors = static_cast<size_t>(limit.rlim_cur);
+  return descriptors > 128 ? std::min<size_t>(descriptors - 64, 100000) : std::max<size_t>(descriptors / 2, 1);
+}
+
 }  // namespace
 
 struct HttpsServer::Impl {
-  explicit Impl(ApiHandler& h) : handler(h) {}
+  Impl(ApiHandler& h, ServerLimits limits)
+      : handler(h), maxConnections(limits.maxConnections ? limits.maxConnections : DefaultMaxConnections()) {}
 
   void Accept() {
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
       if (ec) {
-        if (ec != asio::error::operation_aborted) spdlog::warn("accept: {}", ec.message());
-        if (!acceptor.is_open()) return;
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        // Out of descriptors or memory: the same error comes back at once until something
+        // closes, so wait, longer each time, before the next try.
+        const auto pause = acceptBackoff.Next();
+        if (size_t held = 0; acceptLog.Allow(std::chrono::steady_clock::now(), held))
+          spdlog::warn("accept failed: {}; retrying in {} ms ({} more failures since the last line)", ec.message(),
+                       pause.count(), held);
+        backoffTimer.expires_after(pause);
+        backoffTimer.async_wait([this](beast::error_code timerEc) {
+          if (!timerEc && acceptor.is_open()) Accept();
+        });
+        return;
+      }
+      acceptBackoff.Reset();
+      if (open.load() >= maxConnections) {
+        // Full: closing at once frees the descriptor and tells the client to come back later.
+        ++refused;
+        if (size_t held = 0; refusedLog.Allow(std::chrono::steady_clock::now(), held))
+          spdlog::warn("connection refused: {} open, the most allowed ({} more refused since the last line)",
+                       open.load(), held);
+        beast::error_code ignored;
+        socket.close(ignored);
       } else {
-        auto session = std::make_shared<Session>(std::move(socket), tls, handler);
+        auto session = std::make_shared<Session>(std::move(socket), tls, handler, open);
         std::erase_if(sessions, [](const std::weak_ptr<Session>& w) { return w.expired(); });
         sessions.push_back(session);
         session->Begin();
@@ -153,8 +196,16 @@ struct HttpsServer::Impl {
     });
   }
 
+  // Declared before the I/O context: sessions still held by its handlers count down on the way out.
+  std::atomic<size_t> open{0};
+  std::atomic<size_t> refused{0};
   ApiHandler& handler;
+  const size_t maxConnections;
   asio::io_context io{1};
+  asio::steady_timer backoffTimer{io};
+  Backoff acceptBackoff;
+  LogLimiter acceptLog{std::chrono::seconds(10)};
+  LogLimiter refusedLog{std::chrono::seconds(10)};
   ssl::context tls{ssl::context::tls_server};
   tcp::acceptor acceptor{io};
   std::optional<asio::signal_set> signals;
@@ -164,6 +215,7 @@ struct HttpsServer::Impl {
   void Shutdown() {
     beast::error_code ignored;
     acceptor.close(ignored);
+    backoffTimer.cancel();
     for (auto& weak : sessions) {
       if (auto session = weak.lock()) session->Abort();
     }
@@ -172,7 +224,11 @@ struct HttpsServer::Impl {
   }
 };
 
-HttpsServer::HttpsServer(ApiHandler& handler) : impl_(std::make_unique<Impl>(handler)) {}
+HttpsServer::HttpsServer(ApiHandler& handler, ServerLimits limits)
+    : impl_(std::make_unique<Impl>(handler, limits)) {}
+
+size_t HttpsServer::openConnections() const { return impl_->open.load(); }
+size_t HttpsServer::maxConnections() const { return impl_->maxConnections; }
 HttpsServer::~HttpsServer() = default;
 
 bool HttpsServer::Start(const std::string& address, unsigned short port, const TlsFiles& files,

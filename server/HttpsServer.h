@@ -1,6 +1,8 @@
 // The HTTPS front of the game API on Boost.Beast: TLS from a certificate and key file, HTTP/1.1
 // with keep-alive, request bodies up to 64 KB, pipelined requests answered in order (a GET may carry one, as the ranking query does), and
-// 30-second limits on the handshake and on each request. Everything runs on the thread that calls
+// 30-second limits on the handshake and on each request. Connections are capped (see ServerLimits);
+// a failing accept (out of descriptors) is retried after a growing pause, and repeated failures are
+// logged once per interval with a count. Everything runs on the thread that calls
 // Run(), so the API handler and its store need no locks.
 #pragma once
 
@@ -12,9 +14,15 @@
 
 namespace Zenmoor::Server {
 
+struct ServerLimits {
+  // Open connections at most; one more is accepted and closed at once. 0: derived from the
+  // descriptor limit, leaving room for the store's files.
+  size_t maxConnections = 0;
+};
+
 class HttpsServer {
  public:
-  HttpsServer(ApiHandler& handler);
+  explicit HttpsServer(ApiHandler& handler, ServerLimits limits = {});
   ~HttpsServer();
   HttpsServer(const HttpsServer&) = delete;
   HttpsServer& operator=(const HttpsServer&) = delete;
@@ -28,6 +36,10 @@ class HttpsServer {
   void Stop();
   // Stop on SIGINT and SIGTERM (the program; tests stop with Stop()).
   void StopOnSignals();
+
+  // Connections open now (any thread).
+  size_t openConnections() const;
+  size_t maxConnections() const;
 
   static constexpr size_t kBodyLimit = 64 << 10;  // a record is a few KB
   static constexpr int kTimeoutSeconds = 30;

@@ -32,6 +32,8 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
   app.add_option("--signing-key-file", options.signingKeyFile,
                  std::string("file holding the request-signing key (otherwise the environment variable ") +
                      kSigningKeyEnv + ")");
+  app.add_option("--max-connections", options.maxConnections,
+                 "open connections at most (default: the descriptor limit less 64)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -17,6 +17,7 @@ struct ServerOptions {
   std::string selfSignedFolder;  // make (or reuse) a certificate for 127.0.0.1 here
   std::string signingKeyFile;
   std::string signingKey;        // filled from the file or ZM_SIGNING_KEY
+  size_t maxConnections = 0;     // 0: from the descriptor limit
 };
 
 constexpr const char* kSigningKeyEnv = "ZM_SIGNING_KEY";

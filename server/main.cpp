@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ApiHandler handler(store, options.signingKey);
-  HttpsServer server(handler);
+  HttpsServer server(handler, ServerLimits{options.maxConnections});
   if (!server.Start(options.address, options.port, tls, error)) {
     std::cerr << "zenmoor-server: " << error << "\n";
     return 1;

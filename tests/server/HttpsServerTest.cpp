@@ -28,7 +28,8 @@ namespace {
 // A server on 127.0.0.1 with a fresh certificate, serving on its own thread.
 class RunningServer {
  public:
-  RunningServer(const zmtest::TempFolder& folder, const std::string& dataFile) {
+  RunningServer(const zmtest::TempFolder& folder, const std::string& dataFile, ServerLimits limits = {})
+      : server(handler, limits) {
     std::string error;
     EXPECT_TRUE(EnsureSelfSigned(folder.File("tls"), tls, error)) << error;
     EXPECT_TRUE(store.Open(dataFile, error)) << error;
@@ -46,13 +47,31 @@ class RunningServer {
   TlsFiles tls;
   GameStore store;
   ApiHandler handler{store, zmtest::kSigningKey};
-  HttpsServer server{handler};
+  HttpsServer server;
   std::thread thread;
+};
+
+namespace asio = boost::asio;
+
+// A TLS client connection to 127.0.0.1 that trusts `caFile`.
+struct TlsClient {
+  TlsClient(unsigned short port, const std::string& caFile) : ctx(asio::ssl::context::tls_client), stream(io, ctx) {
+    ctx.load_verify_file(caFile);
+    ctx.set_verify_mode(asio::ssl::verify_peer);
+    stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
+  }
+  boost::system::error_code Handshake() {
+    boost::system::error_code ec;
+    stream.handshake(asio::ssl::stream_base::client, ec);
+    return ec;
+  }
+  asio::io_context io;
+  asio::ssl::context ctx;
+  asio::ssl::stream<asio::ip::tcp::socket> stream;
 };
 
 // Writes raw bytes over TLS and returns what came back before the server closed.
 std::string RawExchange(unsigned short port, const std::string& caFile, const std::string& bytes) {
-  namespace asio = boost::asio;
   asio::io_context io;
   asio::ssl::context ctx(asio::ssl::context::tls_client);
   ctx.load_verify_file(caFile);
@@ -137,6 +156,26 @@ TEST(HttpsServer, AnswersPipelinedRequestsInOrder) {
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
   EXPECT_EQ(reply.find("400"), std::string::npos) << reply;
+}
+
+TEST(HttpsServer, ConnectionsBeyondTheCapAreClosedAndTheServerKeepsServing) {
+  zmtest::TempFolder folder;
+  RunningServer running(folder, ":memory:", ServerLimits{2});
+  const unsigned short port = running.server.port();
+  const std::string& ca = running.tls.certificate;
+  auto first = std::make_unique<TlsClient>(port, ca);
+  TlsClient second(port, ca);
+  ASSERT_FALSE(first->Handshake());
+  ASSERT_FALSE(second.Handshake());
+  EXPECT_EQ(running.server.openConnections(), 2u);
+
+  TlsClient third(port, ca);
+  EXPECT_TRUE(third.Handshake()) << "a third connection is closed, not served";
+
+  first.reset();  // a slot frees once the server has seen the close
+  while (running.server.openConnections() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto r = zmtest::Request("GET", running.Url("/api/QueryRanking"), R"({"dappid":"Parvel"})", ca);
+  EXPECT_EQ(r.status, 200) << r.error;
 }
 
 TEST(HttpsServer, DataSurvivesARestart) {
