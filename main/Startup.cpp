@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/driver/Driver.h"
 #include "engine/store/CredentialStore.h"
@@ -23,6 +24,10 @@
 #include "util/Util.h"
 
 namespace zenmoor {
+
+namespace {
+constexpr const char* kStoreDamagedNotice = "已保存的进度无法读取，游戏已重新开始（原文件已另存）";
+}  // namespace
 
 void DeclareConfiguration() {
   Constant::DeclareConfig();
@@ -58,6 +63,18 @@ void LoadFirstScene() {
   } else {
     engine::Debug::LogError("no start-up scene is registered");
   }
+}
+
+void ShowStartNotices(engine::Engine& engine) {
+  std::string damage = engine::Prefs::TakeDamageNotice();
+  if (damage.empty()) return;
+  // The toast needs the first scene's canvas, which is built in the first frame.
+  engine.AddHook(engine::Phase::Late, [damage, pending = true]() mutable {
+    if (!pending || !engine::GameObject::Find("Canvas")) return;
+    pending = false;
+    engine::Debug::LogWarning("told the player: " + damage);
+    Zenmoor::Base::Show::View(kStoreDamagedNotice);
+  });
 }
 
 void RunHeadless(engine::Engine& engine, long long frames) {

@@ -16,6 +16,8 @@ bool StartServices(engine::Engine& engine, bool headless);
 void StopServices(engine::Engine& engine);
 // Loads the scene of build index 0 (the start-up scene).
 void LoadFirstScene();
+// Tells the player once, through the toast in the first frame that has a canvas, what start-up found wrong with the stored progress.
+void ShowStartNotices(engine::Engine& engine);
 // Runs fixed-step frames until the game quits or `frames` have run (-1: no limit).
 void RunHeadless(engine::Engine& engine, long long frames);
 // Runs the window's loop at the target frame rate; returns the exit code.

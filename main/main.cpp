@@ -13,11 +13,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/driver/Driver.h"
+#include "engine/store/DataFolderLock.h"
+#include "engine/store/PrivateFiles.h"
 #include "main/Startup.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The exit code of a copy that found its data folder in use by another.
+constexpr int kExitDataFolderInUse = 3;
 
 std::string EnvOr(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
@@ -62,26 +67,38 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (ec) {
-    std::cerr << "zenmoor: cannot create the data folder " << dataDir << ": " << ec.message() << "\n";
-    return 1;
-  }
-  engine::LogSetup::Init(/*quietConsole=*/drive || headless, (fs::path(dataDir) / "zenmoor.log").string());
-  zenmoor::DeclareConfiguration();
-  if (writeConfig) {
-    fs::create_directories(fs::path(configFile).parent_path(), ec);
-    if (fs::exists(configFile)) {
-      std::cerr << "zenmoor: " << configFile << " exists; not overwritten\n";
-      return 1;
+  if (writeConfig || printConfig) {
+    // Neither touches the data folder: they run beside a game that is playing.
+    engine::LogSetup::Init(/*quietConsole=*/true);
+    zenmoor::DeclareConfiguration();
+    if (writeConfig) {
+      fs::create_directories(fs::path(configFile).parent_path(), ec);
+      if (fs::exists(configFile)) {
+        std::cerr << "zenmoor: " << configFile << " exists; not overwritten\n";
+        return 1;
+      }
+      return zenmoor::WriteText(configFile, engine::Config::DefaultFileText()) ? 0 : 1;
     }
-    return zenmoor::WriteText(configFile, engine::Config::DefaultFileText()) ? 0 : 1;
-  }
-  if (!engine::Config::Load(configFile)) std::cerr << "zenmoor: ignoring a malformed " << configFile << "\n";
-  if (printConfig) {
+    if (!engine::Config::Load(configFile)) std::cerr << "zenmoor: ignoring a malformed " << configFile << "\n";
     std::cout << engine::Config::Describe();
     return 0;
   }
+
+  std::string error;
+  if (!engine::store::MakePrivateFolder(dataDir, error)) {
+    std::cerr << "zenmoor: cannot create the data folder " << dataDir << ": " << error << "\n";
+    return 1;
+  }
+  // Two copies on one folder would each save their own stale records over the other's.
+  engine::store::DataFolderLock folderLock;
+  if (!folderLock.Acquire(dataDir, error)) {
+    std::cerr << "zenmoor: " << error << ". Only one copy of the game may use a data folder at a time, so this one "
+              << "stops without touching it: close the other copy, or give this one another --data-dir.\n";
+    return kExitDataFolderInUse;
+  }
+  engine::LogSetup::Init(/*quietConsole=*/drive || headless, (fs::path(dataDir) / "zenmoor.log").string());
+  zenmoor::DeclareConfiguration();
+  if (!engine::Config::Load(configFile)) std::cerr << "zenmoor: ignoring a malformed " << configFile << "\n";
 
   if (seed >= 0) {
     engine::Random::InitSeed(static_cast<uint64_t>(seed));
@@ -98,6 +115,7 @@ int main(int argc, char** argv) {
     if (!zenmoor::StartServices(engine, headless)) return 1;
     content::RegisterAll();
     zenmoor::LoadFirstScene();
+    zenmoor::ShowStartNotices(engine);
     if (drive) {
       code = engine::Driver::RunStdio(engine);
     } else if (headless) {

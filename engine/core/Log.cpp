@@ -5,6 +5,12 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -84,17 +90,26 @@ void Init(bool quietConsole, const std::string& logFile) {
   auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
   console->set_level(quietConsole ? spdlog::level::warn : spdlog::level::info);
   std::vector<spdlog::sink_ptr> sinks{console, Ring()};
+  std::string problem;
   if (!logFile.empty()) {
+    // The previous run's log, crashed or not, stays readable beside the new one.
+    if (::rename(logFile.c_str(), (logFile + ".1").c_str()) != 0 && errno != ENOENT)
+      problem = "cannot keep the previous log as " + logFile + ".1: " + std::strerror(errno);
+    int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
     try {
-      sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(logFile, true));
-    } catch (const spdlog::spdlog_ex&) {
-      // no log file: console and ring remain
+      sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(logFile, false));
+    } catch (const spdlog::spdlog_ex& ex) {
+      problem = std::string("no log file: ") + ex.what();  // console and ring remain
     }
   }
   auto logger = std::make_shared<spdlog::logger>("zenmoor", sinks.begin(), sinks.end());
   logger->set_level(spdlog::level::debug);
   logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+  // Each line reaches the file as it is logged, so a killed run leaves every line before the kill.
+  logger->flush_on(spdlog::level::trace);
   Logger() = logger;
+  if (!problem.empty()) logger->warn("{}", problem);
 }
 }  // namespace LogSetup
 

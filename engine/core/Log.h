@@ -30,7 +30,9 @@ bool Contains(std::string_view text, uint64_t since = 0);
 }  // namespace LogRing
 
 namespace LogSetup {
-// Console lines go to stderr so stdout stays free for the driver's replies.
+// Console lines go to stderr so stdout stays free for the driver's replies. A log file of an
+// earlier run is kept as "<logFile>.1" (replacing an older one); the new file (mode 0600) gets
+// each line as it is logged.
 void Init(bool quietConsole, const std::string& logFile = "");
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/store/PrivateFiles.h"
 #include "engine/store/SqliteDb.h"
 
 namespace engine {
@@ -71,31 +72,25 @@ CredentialState& State() {
 
 std::string Errno() { return std::strerror(errno); }
 
+// A fresh key, written whole or not at all: a kill while creating it leaves no key file (or a
+// leftover temporary one), never an empty or short key that every later start would refuse.
+bool CreateKey(const std::string& path, Key& key) {
+  unsigned char* bytes = key.Allocate();
+  if (!bytes) return false;
+  crypto_secretbox_keygen(bytes);
+  std::string error;
+  if (!store::WriteFileAtomically(path, bytes, kKeySize, error)) {
+    Debug::LogError("CredentialStore: cannot write the key file: " + error);
+    key.Release();
+    return false;
+  }
+  return true;
+}
+
 // Reads the key file, or creates it when missing. Refuses a file that others could read.
 bool LoadKey(const std::string& path, Key& key) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      Debug::LogError("CredentialStore: cannot create the key file " + path + ": " + Errno());
-      return false;
-    }
-    unsigned char* bytes = key.Allocate();
-    if (!bytes) {
-      ::close(fd);
-      return false;
-    }
-    crypto_secretbox_keygen(bytes);
-    bool ok = ::write(fd, bytes, kKeySize) == static_cast<ssize_t>(kKeySize) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-      Debug::LogError("CredentialStore: cannot write the key file " + path + ": " + Errno());
-      key.Release();
-      ::unlink(path.c_str());
-      return false;
-    }
-    return true;
-  }
+  if (fd < 0 && errno == ENOENT) return CreateKey(path, key);
   if (fd < 0) {
     Debug::LogError("CredentialStore: cannot open the key file " + path + ": " + Errno());
     return false;
@@ -107,6 +102,13 @@ bool LoadKey(const std::string& path, Key& key) {
   else if (!S_ISREG(st.st_mode)) problem = "not a plain file";
   else if (st.st_uid != ::geteuid()) problem = "owned by another user";
   else if (st.st_mode & (S_IRWXG | S_IRWXO)) problem = "readable or writable by others (it must be mode 0600)";
+  else if (st.st_size == 0) {
+    // Left by a run killed between creating the file and writing the key: no record was ever
+    // sealed with a key that was never stored, so a new key loses nothing.
+    ::close(fd);
+    Debug::LogWarning("CredentialStore: the key file " + path + " is empty (a run stopped while creating it); a new key replaces it");
+    return CreateKey(path, key);
+  }
   else if (st.st_size != static_cast<off_t>(kKeySize)) problem = "wrong size";
   if (problem.empty()) {
     unsigned char* bytes = key.Allocate();

@@ -111,6 +111,25 @@ TEST_F(CredentialStoreTest, AKeyFileOfTheWrongSizeOrASymlinkIsRefused) {
   EXPECT_FALSE(CredentialStore::Open(dir()));
 }
 
+TEST_F(CredentialStoreTest, AKeyCreationCutShortByAKillDoesNotLockTheStoreForever) {
+  // What a kill leaves: an empty key file (the old way of writing it), or a half-written temporary.
+  for (const char* leftover : {"credentials.key", "credentials.key.new"}) {
+    SCOPED_TRACE(leftover);
+    CredentialStore::Close();
+    std::filesystem::remove(keyPath());
+    const std::string path = folder.file(leftover);
+    { std::ofstream(path, std::ios::trunc) << (std::string(leftover) == "credentials.key" ? "" : "half"); }
+    chmod(path.c_str(), 0600);
+    ASSERT_TRUE(CredentialStore::Open(dir()));
+    EXPECT_EQ(std::filesystem::file_size(keyPath()), 32u);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("credentials.key.new")));
+    ASSERT_TRUE(CredentialStore::Set("token", "t"));
+    CredentialStore::Close();
+    ASSERT_TRUE(CredentialStore::Open(dir()));
+    EXPECT_EQ(CredentialStore::Get("token"), "t");
+  }
+}
+
 TEST_F(CredentialStoreTest, RecordsMovedTamperedOrUnderAnotherKeyDoNotOpen) {
   ASSERT_TRUE(CredentialStore::Set("alice", "alice-secret"));
   ASSERT_TRUE(CredentialStore::Set("tampered", "tampered-secret"));
