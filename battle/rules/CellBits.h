@@ -23,9 +23,26 @@ class CellBits {
     if (cell < CAPACITY) words_[cell >> 6] &= ~Bit(cell); else --outside_;
   }
   bool test(int cell) const { return cell >= 0 && cell < CAPACITY && (words_[cell >> 6] & Bit(cell)) != 0; }
+  // For a cell known to be in [0, CAPACITY): 1 if in, else 0.
+  int test_on_board(int cell) const { return static_cast<int>(words_[cell >> 6] >> (cell & 63) & 1); }
+  // Adds the cells of a row word (bit c = cell first + c) to a set that holds none of them.
+  void set_row(int first, uint32_t row) {
+    const int w = first >> 6, off = first & 63;
+    words_[w] |= uint64_t{row} << off;
+    words_[w + 1] |= (uint64_t{row} >> 1) >> (63 - off);
+  }
   void clear() {
     words_.fill(0);
     outside_ = 0;
+  }
+
+  // The cells below CAPACITY that are in.
+  int count() const;
+
+  CellBits& operator|=(const CellBits& o) {
+    for (size_t i = 0; i < words_.size(); ++i) words_[i] |= o.words_[i];
+    outside_ += o.outside_;
+    return *this;
   }
 
   // Whether no cell at or past `limit` is in (limit at most CAPACITY).
@@ -54,6 +71,18 @@ inline bool CellBits::all_below(int limit) const {
     if (words_[i] != 0) return false;
   }
   return true;
+}
+
+inline int CellBits::count() const {
+  // Portable builds have no population count instruction; this beats the library call.
+  int total = 0;
+  for (uint64_t x : words_) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    total += static_cast<int>((x * 0x0101010101010101ull) >> 56);
+  }
+  return total;
 }
 
 }  // namespace Zenmoor::Game::Battle

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <initializer_list>
 
 #include "battle/rules/PlayerAgent.h"
 
@@ -17,6 +18,8 @@ using Rows = std::array<uint32_t, MAX_COL_COUNT + 2 * PAD>;
 uint32_t Spread1(uint32_t x, uint32_t full) { return (x | (x << 1) | (x >> 1)) & full; }
 uint32_t Spread2(uint32_t x, uint32_t full) { return (x | (x << 1) | (x >> 1) | (x << 2) | (x >> 2)) & full; }
 uint32_t Majority(uint32_t a, uint32_t b, uint32_t c) { return (a & b) | (a & c) | (b & c); }
+// Only the padding rows need clearing: every board row is written before it is read.
+void ClearPads(Rows& rows, int hi) { rows[0] = rows[1] = rows[hi] = rows[hi + 1] = 0; }
 
 }  // namespace
 
@@ -26,14 +29,15 @@ CellInfo choose(const NeighbourTable& table, const CellBits& attacker, std::span
   const uint32_t full = (uint32_t{1} << n) - 1;
   const int lo = PAD, hi = PAD + n;  // the board's rows
 
-  Rows mine{}, free{}, near1{}, near2{}, sum0{}, sum1{};
+  CellBits taken;
+  for (const CellBits* o : occupants) taken |= *o;
+  Rows mine, free, near1, near2, sum0, sum1;
+  for (Rows* r : {&near1, &near2, &sum0, &sum1}) ClearPads(*r, hi);
   for (int i = lo; i < hi; ++i) {
     const int first = (i - PAD) * n;
     const uint32_t a = attacker.row(first, n), v = victim.row(first, n);
-    uint32_t taken = 0;
-    for (const CellBits* o : occupants) taken |= o->row(first, n);
     mine[i] = a;
-    free[i] = ~taken & full;
+    free[i] = ~taken.row(first, n) & full;
     near1[i] = Spread1(a, full);
     near2[i] = Spread2(a, full);
     // Victims in the cell's row within one column: a two-plane count, 0 to 3.
@@ -45,8 +49,8 @@ CellInfo choose(const NeighbourTable& table, const CellBits& attacker, std::span
   // Per cell: the victims around it (the three rows' sums added in planes, 0 to 9), plus one where
   // an attacker's cell is adjacent, as the target of a copy is worth that much more. Targets are
   // the free cells within distance 2 of an attacker's cell.
-  std::array<Rows, 4> value{};
-  Rows copyReach{}, target{};
+  std::array<Rows, 4> value;
+  Rows copyReach, target;
   uint32_t anyTarget = 0;
   for (int i = lo; i < hi; ++i) {
     const uint32_t x0 = sum0[i - 1], y0 = sum0[i], z0 = sum0[i + 1];
@@ -84,32 +88,40 @@ CellInfo choose(const NeighbourTable& table, const CellBits& attacker, std::span
   // A best target next to an attacker's cell is worth the best value as a copy from every adjacent
   // source (and one less as a jump); one with no adjacent source is worth it as a jump from every
   // source two away (a source next to it would make a copy worth more than the best).
-  Rows copyBest{}, jumpBest{}, copySpread{}, jumpSpread{};
+  Rows copyBest, jumpBest, copySpread, jumpSpread;
+  for (Rows* r : {&copyBest, &jumpBest, &copySpread, &jumpSpread}) ClearPads(*r, hi);
   for (int i = lo; i < hi; ++i) {
     copyBest[i] = target[i] & copyReach[i];
     jumpBest[i] = target[i] & ~copyReach[i];
     copySpread[i] = Spread1(copyBest[i], full);
     jumpSpread[i] = Spread2(jumpBest[i], full);
   }
-  Rows chosen{};
-  int count = 0;
+  // The best sources, also by cell index for the walk down the attacker's list.
+  CellBits chosen;
   for (int i = lo; i < hi; ++i) {
     const uint32_t reach = copySpread[i - 1] | copySpread[i] | copySpread[i + 1] | jumpSpread[i - 2] |
                            jumpSpread[i - 1] | jumpSpread[i] | jumpSpread[i + 1] | jumpSpread[i + 2];
-    chosen[i] = mine[i] & reach;
-    count += std::popcount(chosen[i]);
+    const uint32_t sources = mine[i] & reach;
+    chosen.set_row((i - PAD) * n, sources);
   }
+  const int count = chosen.count();
 
-  // The draw is over the best sources in the attacker's list order.
-  size_t pick = draw_index(seed, static_cast<size_t>(count));
+  // The draw is over the best sources in the attacker's list order; a single one needs no walk.
+  auto pick = static_cast<long>(draw_index(seed, static_cast<size_t>(count)));
   int source = EMPTY_CELL;
-  for (int s : attacker_order) {
-    if ((chosen[table.row(s) + PAD] >> table.col(s) & 1) == 0) continue;
-    if (pick == 0) {
-      source = s;
-      break;
+  if (count == 1) {
+    for (int i = lo; i < hi && source == EMPTY_CELL; ++i) {
+      const uint32_t sources = chosen.row((i - PAD) * n, n);
+      if (sources != 0) source = (i - PAD) * n + std::countr_zero(sources);
     }
-    --pick;
+  } else {
+    for (int s : attacker_order) {
+      pick -= chosen.test_on_board(s);  // no branch per cell: whether a cell is a best source is unpredictable
+      if (pick < 0) {
+        source = s;
+        break;
+      }
+    }
   }
   if (source == EMPTY_CELL) return {-1, EMPTY_CELL, EMPTY_CELL};  // the order list misses the attacker's cells
 

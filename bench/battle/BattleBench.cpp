@@ -1,6 +1,7 @@
 // The board queries and the opponent's choice on half-full boards, each against the literal list
-// scans (float positions, a scan of every cell, ownership by list search) in the same run. The
-// "ratio" counter of each fast case is literal time / fast time for the same positions.
+// scans (float positions, a scan of every cell, ownership by list search) in the same run, every
+// case cycling through 128 different positions. The "ratio" counter of each fast case is literal
+// time / fast time over the same positions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,7 +67,8 @@ CellInfo agent(const std::vector<int>& table, const std::vector<int>* sides[2], 
 }
 }  // namespace literal
 
-// A half-full board: a quarter of the cells each side's, the rest empty.
+// A half-full board: a quarter of the cells each side's, the rest empty, each side's list in a
+// random order (the order the draw between sources follows).
 BattleBoard HalfFull(int n, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<int> cells(n * n);
@@ -77,6 +79,16 @@ BattleBoard HalfFull(int n, uint32_t seed) {
   b.prepare(n);
   b.load_position({cells.begin(), cells.begin() + q}, {cells.begin() + q, cells.begin() + 2 * q});
   return b;
+}
+
+// Every case cycles through this many different positions, so that no branch pattern repeats.
+constexpr int POSITIONS = 128;
+
+std::vector<BattleBoard> HalfFullBoards(int n, uint32_t seed) {
+  std::vector<BattleBoard> boards;
+  for (int i = 0; i < POSITIONS; ++i) boards.push_back(HalfFull(n, seed + static_cast<uint32_t>(i) * 7919));
+  Helper::set_col_count(n);
+  return boards;
 }
 
 // Literal time per call of the same work, measured once per size and reported beside the fast one.
@@ -91,70 +103,125 @@ double NanosPerCall(Fn fn, int minCalls) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
+double NanosPerIteration(std::chrono::steady_clock::time_point start, const benchmark::State& state) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+         static_cast<double>(state.iterations());
+}
 
-void BM_AgentFast(benchmark::State& state) {
+// The literal opponent over the same positions (each at least once), as literal_us and ratio.
+void ReportAgainstLiteral(benchmark::State& state, const std::vector<BattleBoard>& boards, double fastNs) {
+  const int n = boards.front().col_count();
+  size_t i = 0;
+  uint64_t seed = 1;
+  double literalNs = NanosPerCall(
+      [&] {
+        const BattleBoard& b = boards[i++ % boards.size()];
+        const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+        benchmark::DoNotOptimize(literal::agent(b.table_board, sides, 1, n, seed++));
+      },
+      POSITIONS);
+  state.counters["literal_us"] = literalNs / 1000.0;
+  state.counters["ratio"] = literalNs / fastNs;
+  state.counters["positions"] = static_cast<double>(boards.size());
+}
+
+// The opponent as the game calls it: the sides' own lists, so the row method over their bit sets.
+void BM_AgentRows(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  BattleBoard b = HalfFull(n, 7);
-  const Player& ai = b.player(1);
+  const auto boards = HalfFullBoards(n, 7);
+  size_t i = 0;
   uint64_t seed = 1;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    CellInfo c = ai.run_agent(b.table_board, b.players(), b.player(0).cell_indexes(), seed++);
+    const BattleBoard& b = boards[i++ % POSITIONS];
+    CellInfo c = b.player(1).run_agent(b.table_board, b.players(), b.player(0).cell_indexes(), seed++);
     benchmark::DoNotOptimize(c);
   }
-  double fastNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                  static_cast<double>(state.iterations());
-  const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
-  double literalNs = NanosPerCall(
-      [&] { benchmark::DoNotOptimize(literal::agent(b.table_board, sides, 1, n, seed++)); }, 3);
-  state.counters["literal_us"] = literalNs / 1000.0;
-  state.counters["ratio"] = literalNs / fastNs;
+  ReportAgainstLiteral(state, boards, NanosPerIteration(start, state));
+}
+
+// The per-cell table route (taken for lists that are not the sides' own), on the same positions.
+void BM_AgentTable(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto boards = HalfFullBoards(n, 7);
+  std::vector<std::vector<int>> own, other;
+  for (const auto& b : boards) {
+    own.push_back(b.player(1).cell_indexes());
+    other.push_back(b.player(0).cell_indexes());
+  }
+  size_t i = 0;
+  uint64_t seed = 1;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const size_t k = i++ % POSITIONS;
+    const BattleBoard& b = boards[k];
+    CellInfo c = b.player(1).agent().run(b.table_board, b.players(), own[k], other[k], seed++);
+    benchmark::DoNotOptimize(c);
+  }
+  ReportAgainstLiteral(state, boards, NanosPerIteration(start, state));
 }
 
 void BM_AgentLiteral(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  BattleBoard b = HalfFull(n, 7);
-  const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+  const auto boards = HalfFullBoards(n, 7);
+  size_t i = 0;
   uint64_t seed = 1;
-  for (auto _ : state) benchmark::DoNotOptimize(literal::agent(b.table_board, sides, 1, n, seed++));
+  for (auto _ : state) {
+    const BattleBoard& b = boards[i++ % POSITIONS];
+    const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+    benchmark::DoNotOptimize(literal::agent(b.table_board, sides, 1, n, seed++));
+  }
 }
 
 void BM_AvailableFast(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  BattleBoard b = HalfFull(n, 11);
-  const auto& cells = b.player(0).cell_indexes();
+  const auto boards = HalfFullBoards(n, 11);
   size_t i = 0;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    const BattleBoard& b = boards[i % POSITIONS];
+    const auto& cells = b.player(0).cell_indexes();
     auto r = Helper::find_available_cells(cells[i++ % cells.size()], b.table_board, b.players());
     benchmark::DoNotOptimize(r);
   }
-  double fastNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                  static_cast<double>(state.iterations());
-  const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+  const double fastNs = NanosPerIteration(start, state);
   double literalNs = NanosPerCall(
-      [&] { benchmark::DoNotOptimize(literal::available(cells[i++ % cells.size()], b.table_board, sides, n)); }, 50);
+      [&] {
+        const BattleBoard& b = boards[i % POSITIONS];
+        const auto& cells = b.player(0).cell_indexes();
+        const std::vector<int>* sides[2] = {&cells, &b.player(1).cell_indexes()};
+        benchmark::DoNotOptimize(literal::available(cells[i++ % cells.size()], b.table_board, sides, n));
+      },
+      POSITIONS);
   state.counters["literal_us"] = literalNs / 1000.0;
   state.counters["ratio"] = literalNs / fastNs;
 }
 
 void BM_CanPlayMoreFast(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  BattleBoard b = HalfFull(n, 13);
+  const auto boards = HalfFullBoards(n, 13);
+  size_t i = 0;
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(Helper::can_play_more(b.table_board, b.players(), 0));
-  double fastNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                  static_cast<double>(state.iterations());
-  const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
-  double literalNs =
-      NanosPerCall([&] { benchmark::DoNotOptimize(literal::can_play_more(b.table_board, sides, 0, n)); }, 50);
+  for (auto _ : state) {
+    const BattleBoard& b = boards[i++ % POSITIONS];
+    benchmark::DoNotOptimize(Helper::can_play_more(b.table_board, b.players(), 0));
+  }
+  const double fastNs = NanosPerIteration(start, state);
+  double literalNs = NanosPerCall(
+      [&] {
+        const BattleBoard& b = boards[i++ % POSITIONS];
+        const std::vector<int>* sides[2] = {&b.player(0).cell_indexes(), &b.player(1).cell_indexes()};
+        benchmark::DoNotOptimize(literal::can_play_more(b.table_board, sides, 0, n));
+      },
+      POSITIONS);
   state.counters["literal_us"] = literalNs / 1000.0;
   state.counters["ratio"] = literalNs / fastNs;
 }
 
 }  // namespace
 
-BENCHMARK(BM_AgentFast)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentRows)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentTable)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentLiteral)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AvailableFast)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CanPlayMoreFast)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kNanosecond);

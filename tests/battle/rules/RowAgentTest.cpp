@@ -161,6 +161,17 @@ TEST(CellBits, RowsAcrossWordBoundariesAndCellsPastTheEnd) {
   EXPECT_FALSE(bits.all_below(784));
   bits.reset(2000);
   EXPECT_TRUE(bits.all_below(784));
+  EXPECT_EQ(bits.count(), 8);
+
+  CellBits rows;
+  rows.set_row(60, 0x0FFFFFFFu);  // cells 60 to 87, across a word boundary
+  rows.set_row(756, 1u << 27);    // cell 783
+  EXPECT_EQ(rows.count(), 29);
+  EXPECT_EQ(rows.test_on_board(59) + rows.test_on_board(60) + rows.test_on_board(87) + rows.test_on_board(88), 2);
+  EXPECT_EQ(rows.test_on_board(783), 1);
+  rows |= bits;
+  EXPECT_EQ(rows.count(), 29 + 8 - 2);  // 63 and 783 are in both
   bits.clear();
   EXPECT_TRUE(bits.all_below(0));
+  EXPECT_EQ(bits.count(), 0);
 }
