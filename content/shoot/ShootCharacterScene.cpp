@@ -1,9 +1,12 @@
 #include "content/shoot/ShootCharacterScene.h"
 
+#include <algorithm>
+
 #include "content/shoot/ShootArt.h"
 #include "content/shoot/ShootScene.h"
 #include "content/shoot/ShootScreenKit.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -26,9 +29,11 @@ namespace ui = engine::ui;
 // the sides, the centred character about half the view's width.
 void Tune(CharacterScroller& s) {
   s.characterPosition = {0, 2.2f, 0};
-  // A swipe across half a window of about 520 pixels moves the carousel by one character (drags
-  // are counted in screen pixels at the default scrolling speed).
   s.spaceBetweenCharacters = 6.5f;
+  // Drags are counted in screen pixels: a swipe across the whole window moves the carousel by
+  // about two characters whatever the window's width.
+  const int width = std::max(1, engine::Screen::width());
+  s.scrollingSpeed = 10 * 2 * s.spaceBetweenCharacters / static_cast<float>(width);
   s.originalScale = {1.25f, 1.25f, 1};
   s.minCharacterScale = 1;
   s.maxCharacterScale = 1.6f;

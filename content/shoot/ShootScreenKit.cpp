@@ -158,15 +158,15 @@ ExchangeController* BuildExchangePanel(engine::Transform* canvas) {
               CallOn(ref, &ExchangeController::onClickClose));
 
   auto row = [&](const char* name, const char* caption, const char* rate, float y) {
-    auto* box = RoundedPanel(name, ct, {0, y}, {740, 170}, Color::FromBytes(0xf6, 0xe9, 0xd2), 40);
-    Label("Caption", box->transform(), caption, {-200, 22}, {300, 70}, 48, Palette::Ink, ui::TextAnchor::MiddleLeft,
+    auto* box = RoundedPanel(name, ct, {0, y}, {740, 180}, Color::FromBytes(0xf6, 0xe9, 0xd2), 40);
+    Label("Caption", box->transform(), caption, {-200, 30}, {300, 70}, 48, Palette::Ink, ui::TextAnchor::MiddleLeft,
           true);
-    Label("Rate", box->transform(), rate, {-200, -42}, {300, 56}, 38, Palette::SoftInk, ui::TextAnchor::MiddleLeft);
+    Label("Rate", box->transform(), rate, {-200, -36}, {300, 56}, 38, Palette::SoftInk, ui::TextAnchor::MiddleLeft);
     return Label("Value", box->transform(), "0", {170, 0}, {360, 110}, 64, Palette::PrimaryDark,
                  ui::TextAnchor::MiddleRight, true);
   };
-  panel->goldValue = row("Gold", "金豆", "金币 × 10", 270);
-  panel->luckyValue = row("Lucky", "幸运值", "金币 ÷ 100", 70);
+  panel->goldValue = row("Gold", "金豆", "金币 × 10", 275);
+  panel->luckyValue = row("Lucky", "幸运值", "金币 ÷ 100", 65);
 
   engine::GameObject* musicOff = nullptr;
   engine::GameObject* soundOff = nullptr;
@@ -174,7 +174,8 @@ ExchangeController* BuildExchangePanel(engine::Transform* canvas) {
   SoundSwitch("SoundSwitch", ct, {150, -130}, false, CallOn(ref, &ExchangeController::onClickSound), &soundOff);
   panel->musicClose = musicOff;
   panel->soundClose = soundOff;
-  PillButton("ContinueButton", ct, "继续游戏", {0, -440}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
+  // The panel opens over the shop, the carousel or the paused game: this button goes back to it.
+  PillButton("ContinueButton", ct, "返回", {0, -440}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
              CallOn(ref, &ExchangeController::onClickContinuePlay), 56);
   root->gameObject()->SetActive(false);
   return panel;

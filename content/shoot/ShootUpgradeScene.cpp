@@ -35,22 +35,23 @@ Card UpgradeCard(const char* name, engine::Transform* parent, float y, const Spr
   Card card;
   auto* panel = RoundedPanel(name, parent, {0, y}, {940, 460}, Palette::Panel, 60, Palette::PanelEdge, 8);
   auto* t = panel->transform();
-  auto* halo = RoundedPanel("PictureBox", t, {-310, 50}, {220, 220}, ShootPalette::NightBottom, 56);
+  auto* halo = RoundedPanel("PictureBox", t, {-300, 60}, {210, 210}, ShootPalette::NightBottom, 54);
   auto* pic = Picture("Picture", halo->transform(), picture, {0, 0});
   const Vector2 native = pic->rectTransform()->sizeDelta();
-  const float fit = 170 / std::max(native.x, native.y);
+  const float fit = 160 / std::max(native.x, native.y);
   pic->rectTransform()->setSizeDelta(native * fit);
   Label("Title", t, title, {100, 140}, {520, 90}, 64, Palette::Ink, ui::TextAnchor::MiddleLeft, true);
   Label("Effect", t, effect, {100, 60}, {520, 60}, 40, Palette::SoftInk, ui::TextAnchor::MiddleLeft);
   card.level = Label("Level", t, "级别:1", {100, -20}, {520, 70}, 50, Palette::AccentDark, ui::TextAnchor::MiddleLeft,
                      true);
-  auto* priceBox = RoundedPanel("PriceBox", t, {-310, -150}, {250, 96}, Color::FromBytes(0xf6, 0xe9, 0xd2), 48);
-  auto* coin = Picture("CoinIcon", priceBox->transform(), ShootArt::Get().coin(), {-83, 0});
+  // Wide enough for the ten digits of the prices past the 32-bit range.
+  auto* priceBox = RoundedPanel("PriceBox", t, {-225, -140}, {370, 90}, Color::FromBytes(0xf0, 0xdc, 0xbb), 45);
+  auto* coin = Picture("CoinIcon", priceBox->transform(), ShootArt::Get().coin(), {-143, 0});
   coin->rectTransform()->setSizeDelta({70, 70});
-  card.price = Label("Price", priceBox->transform(), "1", {32, 0}, {170, 90}, 48, Palette::PrimaryDark,
+  card.price = Label("Price", priceBox->transform(), "1", {35, 0}, {280, 86}, 46, Palette::PrimaryDark,
                      ui::TextAnchor::MiddleCenter, true);
   card.price->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
-  card.buy = PillButton("BuyButton", t, "升级", {200, -150}, {400, 140}, Palette::Primary, Palette::PrimaryDark,
+  card.buy = PillButton("BuyButton", t, "升级", {240, -140}, {340, 140}, Palette::Primary, Palette::PrimaryDark,
                         std::move(onBuy), 56);
   return card;
 }

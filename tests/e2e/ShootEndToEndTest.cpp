@@ -321,8 +321,9 @@ TEST_F(ShootEndToEnd, CoinsBuyAGunUpgradeAndACharacterThatStaysAfterARestart) {
     ASSERT_GE(carousel["characters"].size(), 2u);
     EXPECT_EQ(carousel["characters"][1].value("name", ""), "JET");
     EXPECT_FALSE(carousel["characters"][1].value("unlocked", true));
-    // A swipe of 240 pixels to the left moves the carousel 6 units: JET stops nearest the centre.
-    json r = game->Send({{"cmd", "drag"}, {"from", {800, 900}}, {"to", {560, 900}}, {"frames", 6}});
+    // A swipe over 40 % of the width to the left moves the carousel 0.8 of a character: JET stops
+    // nearest the centre.
+    json r = game->Send({{"cmd", "drag"}, {"from", {800, 900}}, {"to", {368, 900}}, {"frames", 8}});
     ASSERT_TRUE(r.value("ok", false)) << r.dump();
     game->Frames(20);
     carousel = Screens()["carousel"];
