@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "account/ShootGameUser.h"
 #include "app/Sences.h"
-#include "content/scenes/ScreenKit.h"
 #include "content/shoot/ShootArt.h"
 #include "content/shoot/ShootCharacterScene.h"
 #include "content/shoot/ShootScreens.h"
@@ -15,15 +13,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/ui/Canvas.h"
 #include "shoot/AudioManager.h"
 #include "shoot/CharacterController.h"
 #include "shoot/GameController.h"
-#include "shoot/ItemController.h"
 #include "shoot/ItemsManager.h"
 #include "shoot/PlayerController.h"
 
@@ -34,7 +29,6 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using namespace Zenmoor::Game::Shoot;
-namespace ui = engine::ui;
 
 constexpr Color kSky = Color::FromBytes(0x14, 0x12, 0x3a);
 
