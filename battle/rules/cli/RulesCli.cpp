@@ -78,26 +78,38 @@ int BoardCell(const BattleBoard& b, const json& req, const char* key) {
   return static_cast<int>(c);
 }
 
-json Handle(const json& req) {
-  auto q = req.find("query");
-  if (q == req.end() || !q->is_string()) throw BadRequest("missing \"query\"");
-  const std::string query = *q;
+// What a move changed, for the session's replies: no position, only the move and its effects.
+json MoveJson(const BattleBoard& b, int side, int from, int to, const BattleBoard::MoveResult& r, bool over) {
+  return {{"ok", true},           {"side", side},
+          {"from", from},         {"to", to},
+          {"jump", r.jump},       {"captured", r.captured},
+          {"score", r.score},     {"strong_wind", r.strong_wind},
+          {"to_move", b.current_player_index}, {"game_over", over},
+          {"counts", {b.count(0), b.count(1)}}};
+}
+
+bool Winding(const json& req) {
+  auto w = req.find("winding");
+  if (w == req.end()) return false;
+  if (!w->is_boolean()) throw BadRequest("\"winding\" must be true or false");
+  return *w;
+}
+
+BattleBoard StartBoard(const json& req) {
+  long long level = req.contains("level") ? IntField(req, "level") : 1;
+  if (level < 1) throw BadRequest("\"level\" must be 1 or more");
+  const int n = Helper::col_count_for(Mode(req), static_cast<int>(std::min<long long>(level, 1'000'000)));
+  std::mt19937_64 rng(req.contains("seed") ? static_cast<uint64_t>(IntField(req, "seed")) : 0);
+  auto start = starting_cells(n, [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(rng); });
+  BattleBoard b;
+  b.prepare(n);
+  b.reset(start);
+  return b;
+}
+
+// The queries about one position, read-only.
+json Ask(const std::string& query, const json& req, const BattleBoard& b) {
   json reply = {{"ok", true}};
-
-  if (query == "start") {
-    long long level = req.contains("level") ? IntField(req, "level") : 1;
-    if (level < 1) throw BadRequest("\"level\" must be 1 or more");
-    const int n = Helper::col_count_for(Mode(req), static_cast<int>(std::min<long long>(level, 1'000'000)));
-    std::mt19937_64 rng(req.contains("seed") ? static_cast<uint64_t>(IntField(req, "seed")) : 0);
-    auto start = starting_cells(n, [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(rng); });
-    BattleBoard b;
-    b.prepare(n);
-    b.reset(start);
-    reply["position"] = PositionJson(b);
-    return reply;
-  }
-
-  BattleBoard b = Position(req);
   if (query == "available") {
     reply["cells"] = Helper::find_available_cells(BoardCell(b, req, "cell"), b.table_board, b.players());
   } else if (query == "neighbors") {
@@ -115,19 +127,6 @@ json Handle(const json& req) {
     for (const auto& c : ev.best) best.push_back(Info(c));
     reply["candidates"] = candidates;
     reply["best"] = best;
-  } else if (query == "move") {
-    const int s = Side(req);
-    b.current_player_index = static_cast<uint8_t>(s);
-    bool winding = false;
-    if (auto w = req.find("winding"); w != req.end()) {
-      if (!w->is_boolean()) throw BadRequest("\"winding\" must be true or false");
-      winding = *w;
-    }
-    auto r = b.play_move(BoardCell(b, req, "from"), BoardCell(b, req, "to"), Mode(req), winding);
-    reply["position"] = PositionJson(b);
-    reply["captured"] = r.captured;
-    reply["score"] = r.score;
-    reply["strong_wind"] = r.strong_wind;
   } else {
     throw BadRequest("unknown query: " + query);
   }
@@ -136,16 +135,117 @@ json Handle(const json& req) {
 
 }  // namespace
 
-std::string Answer(std::string_view line) {
+struct Session::State {
+  bool open = false;
+  BattleBoard board;
+  GAME_MODEL mode = GAME_MODEL::CHALLENGE;
+  bool over = false;
+
+  json PositionReply() const {
+    return {{"ok", true}, {"position", PositionJson(board)}, {"to_move", board.current_player_index}, {"game_over", over}};
+  }
+  BattleBoard& Board() {
+    if (!open) throw BadRequest("no battle is open: send \"open\" first");
+    Helper::set_col_count(board.col_count());  // a stateless query may have switched the geometry
+    return board;
+  }
+  json Play(int from, int to, bool winding) {
+    BattleBoard& b = Board();
+    if (over) throw BadRequest("the battle is over");
+    const int side = b.current_player_index;
+    auto r = b.play_move(from, to, mode, winding);  // throws before any change for a move not allowed
+    over = b.phase_end() == BattleBoard::Turn::GAME_OVER;
+    return MoveJson(b, side, from, to, r, over);
+  }
+};
+
+namespace {
+
+json Handle(const json& req, Session::State* session) {
+  auto q = req.find("query");
+  if (q == req.end() || !q->is_string()) throw BadRequest("missing \"query\"");
+  const std::string query = *q;
+
+  if (query == "start") return {{"ok", true}, {"position", PositionJson(StartBoard(req))}};
+
+  if (query == "open" || query == "play" || query == "reply" || query == "position" || query == "close") {
+    if (!session) throw BadRequest("\"" + query + "\" needs a session (zenmoor-battle keeps one)");
+    if (query == "open") {
+      BattleBoard b = req.contains("position") ? Position(req) : StartBoard(req);
+      int toMove = req.contains("to_move") ? static_cast<int>(IntField(req, "to_move")) : 0;
+      if (toMove != 0 && toMove != 1) throw BadRequest("\"to_move\" must be 0 or 1");
+      b.current_player_index = static_cast<uint8_t>(toMove);
+      session->mode = Mode(req);
+      session->board = std::move(b);
+      session->open = true;
+      session->over = !session->board.can_move(toMove);
+      return session->PositionReply();
+    }
+    if (query == "close") {
+      session->open = false;
+      return {{"ok", true}};
+    }
+    if (query == "position") {
+      session->Board();
+      return session->PositionReply();
+    }
+    if (query == "play") {
+      BattleBoard& b = session->Board();
+      return session->Play(BoardCell(b, req, "from"), BoardCell(b, req, "to"), Winding(req));
+    }
+    // reply: the computer's move for the side to move, drawn with `seed`, played at once.
+    BattleBoard& b = session->Board();
+    if (session->over) throw BadRequest("the battle is over");
+    const uint64_t seed = req.contains("seed") ? static_cast<uint64_t>(IntField(req, "seed")) : 0;
+    const int side = b.current_player_index;
+    CellInfo c = b.player(side).run_agent(b.table_board, b.players(), b.player(1 - side).cell_indexes(), seed);
+    json reply = session->Play(c.from_cell, c.to_cell, Winding(req));
+    reply["value"] = c.score;
+    return reply;
+  }
+
+  if (query == "move") {
+    BattleBoard b = Position(req);
+    const int s = Side(req);
+    b.current_player_index = static_cast<uint8_t>(s);
+    auto r = b.play_move(BoardCell(b, req, "from"), BoardCell(b, req, "to"), Mode(req), Winding(req));
+    return {{"ok", true},
+            {"position", PositionJson(b)},
+            {"captured", r.captured},
+            {"score", r.score},
+            {"strong_wind", r.strong_wind}};
+  }
+
+  // The position queries: about the given position, or without one about the session's battle.
+  if (!req.contains("position") && session && session->open) return Ask(query, req, session->Board());
+  if (!req.contains("position") && query != "available" && query != "neighbors" && query != "can_move" &&
+      query != "agent") {
+    throw BadRequest("unknown query: " + query);
+  }
+  return Ask(query, req, Position(req));
+}
+
+std::string Reply(std::string_view line, Session::State* session) {
   json reply;
   try {
     json req = json::parse(line.begin(), line.end(), nullptr, false);
     if (req.is_discarded() || !req.is_object()) throw BadRequest("not a JSON object");
-    reply = Handle(req);
+    reply = Handle(req, session);
   } catch (const std::exception& e) {
     reply = {{"ok", false}, {"error", e.what()}};
   }
   return reply.dump(-1, ' ', false, json::error_handler_t::replace);
 }
+
+}  // namespace
+
+std::string Answer(std::string_view line) { return Reply(line, nullptr); }
+
+Session::Session() : state_(std::make_unique<State>()) {}
+Session::~Session() = default;
+Session::Session(Session&&) noexcept = default;
+Session& Session::operator=(Session&&) noexcept = default;
+
+std::string Session::Answer(std::string_view line) { return Reply(line, state_.get()); }
 
 }  // namespace Zenmoor::Game::Battle::RulesCli

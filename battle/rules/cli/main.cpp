@@ -6,10 +6,11 @@
 
 int main() {
   std::ios::sync_with_stdio(false);
+  Zenmoor::Game::Battle::RulesCli::Session session;  // "open", then moves only
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::cout << Zenmoor::Game::Battle::RulesCli::Answer(line) << '\n' << std::flush;
+    std::cout << session.Answer(line) << '\n' << std::flush;
   }
   return 0;
 }
