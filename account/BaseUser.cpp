@@ -102,12 +102,21 @@ std::string CredentialText(const BaseUser& user) {
 std::string BaseUser::BaseUsers() { return Constant::BaseUser(); }
 
 std::unique_ptr<BaseUser> BaseUser::LoadGameUserCache() {
-  std::string text = engine::Prefs::GetString(StoreKey());
-  if (text.empty()) return nullptr;
+  engine::Prefs::TextLookup stored = engine::Prefs::LookupString(StoreKey());
+  std::string error = stored.problem;
   auto user = std::make_unique<BaseUser>();
-  std::string error;
-  if (engine::json::Read(text, *user, &error) != engine::json::ReadStatus::Record) {
-    engine::Debug::LogError("the stored account cannot be read (" + error + "); playing without one");
+  if (stored.lookup == engine::Prefs::Lookup::Absent) return nullptr;
+  if (stored.lookup == engine::Prefs::Lookup::Text) {
+    if (stored.text.empty()) return nullptr;
+    if (engine::json::Read(stored.text, *user, &error) != engine::json::ReadStatus::Record && error.empty())
+      error = "the stored text is null";
+  }
+  if (!error.empty()) {
+    // A later login must not write over the only copy of the old identity.
+    std::string kept = engine::Prefs::KeepAside(StoreKey());
+    engine::Debug::LogError("the stored account cannot be read (" + error + "); " +
+                            (kept.empty() ? std::string("no copy of it can be kept") : "kept under " + kept) +
+                            "; playing without one");
     return nullptr;
   }
   if (auto sealed = engine::CredentialStore::Get(StoreKey())) {

@@ -71,7 +71,7 @@ struct UserRecordStore {
         Save(*user);
         return user;
       }
-      problem = error;
+      problem = error.empty() ? "the stored text is null" : error;
     } else if (stored.lookup == engine::Prefs::Lookup::Unreadable) {
       problem = stored.problem;
     } else {

@@ -83,6 +83,14 @@ TEST_F(BaseUserTest, EmptyTokenReadsAsNullAndBrokenTextMeansNoAccount) {
   engine::Prefs::SetString("baseuserUser", "{not json");
   EXPECT_EQ(BaseUser::User(), nullptr);
   EXPECT_EQ(BaseUser::GetAccessToken(), "null");
+  // The old identity outlives the next login's save.
+  BaseUser::UpdateUser(Account("fresh"));
+  EXPECT_EQ(engine::Prefs::GetString("baseuserUser.unreadable"), "{not json");
+
+  ForgetCaches();
+  engine::Prefs::SetInt("baseuserUser", 12);
+  EXPECT_EQ(BaseUser::User(), nullptr);
+  EXPECT_EQ(engine::Prefs::GetInt("baseuserUser.unreadable.2"), 12);
 }
 
 TEST_F(BaseUserTest, NewAccountKeepsTheCachedDaysWaterAndOtherDaysGiveNone) {
