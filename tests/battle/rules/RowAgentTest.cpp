@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <sstream>
 
 #include "battle/rules/BattleBoard.h"
 #include "battle/rules/RowAgent.h"
@@ -21,12 +22,13 @@ CellInfo RowChoice(const BattleBoard& b, int side, uint64_t seed) {
 }
 
 std::string Describe(const std::vector<std::vector<int>>& sides, int n, int side, uint64_t seed) {
-  std::string s = "n=" + std::to_string(n) + " side=" + std::to_string(side) + " seed=" + std::to_string(seed);
+  std::ostringstream s;
+  s << "n=" << n << " side=" << side << " seed=" << seed;
   for (int k = 0; k < 2; ++k) {
-    s += k == 0 ? " side0:" : " side1:";
-    for (int c : sides[k]) s += " " + std::to_string(c);
+    s << " side" << k << ":";
+    for (int c : sides[k]) s << ' ' << c;
   }
-  return s;
+  return s.str();
 }
 
 // Checks both sides' choices for a few seeds, through the agent and (`rows`) by the rows directly:
@@ -174,4 +176,63 @@ TEST(CellBits, RowsAcrossWordBoundariesAndCellsPastTheEnd) {
   bits.clear();
   EXPECT_TRUE(bits.all_below(0));
   EXPECT_EQ(bits.count(), 0);
+}
+
+namespace {
+struct BattleRecord {
+  int moves = 0;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over every move's cells
+  int count0 = 0, count1 = 0;
+};
+
+// Both sides played by the computer on a seeded board, each choice drawn with the next seed.
+// `byTable`: the lists are passed as copies, which takes the agent's per-cell table route.
+BattleRecord ComputerBattle(int n, uint64_t seed, bool byTable) {
+  std::mt19937_64 rng(seed);
+  BattleBoard b;
+  b.prepare(n);
+  b.reset(starting_cells(n, [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(rng); }));
+  BattleRecord rec;
+  for (; rec.moves < 5000; ++rec.moves) {
+    const int side = b.current_player_index;
+    const Player& mover = b.player(side);
+    const Player& victim = b.player(1 - side);
+    const uint64_t draw = rng();
+    CellInfo c = byTable ? mover.agent().run(b.table_board, b.players(), std::vector<int>(mover.cell_indexes()),
+                                             std::vector<int>(victim.cell_indexes()), draw)
+                         : mover.run_agent(b.table_board, b.players(), victim.cell_indexes(), draw);
+    for (int cell : {c.from_cell, c.to_cell}) rec.hash = (rec.hash ^ static_cast<uint64_t>(cell)) * 1099511628211ull;
+    b.play_move(c.from_cell, c.to_cell, GAME_MODEL::CHALLENGE, false);
+    if (b.phase_end() == BattleBoard::Turn::GAME_OVER) {
+      ++rec.moves;
+      break;
+    }
+  }
+  rec.count0 = b.count(0);
+  rec.count1 = b.count(1);
+  return rec;
+}
+}  // namespace
+
+// Seeded computer battles pinned move for move (the figures come from the per-cell table route),
+// so that any change of the rules or of the draws is a deliberate one.
+TEST(RowAgent, SeededBattlesPlayAsPinned) {
+  struct Golden {
+    int n;
+    uint64_t seed;
+    int moves;
+    uint64_t hash;
+    int count0, count1;
+  };
+  for (const Golden& g : {Golden{9, 1, 108, 16806510933866565533ull, 42, 39},
+                          Golden{16, 2, 297, 2177615797582758204ull, 128, 111},
+                          Golden{28, 3, 909, 2179296441265446360ull, 372, 408}}) {
+    BattleRecord r = ComputerBattle(g.n, g.seed, false);
+    EXPECT_EQ(r.moves, g.moves) << g.n;
+    EXPECT_EQ(r.hash, g.hash) << g.n;
+    EXPECT_EQ(std::make_pair(r.count0, r.count1), std::make_pair(g.count0, g.count1)) << g.n;
+  }
+  // The table route plays the small one the same way.
+  BattleRecord byTable = ComputerBattle(9, 1, true);
+  EXPECT_EQ(byTable.hash, 16806510933866565533ull);
 }
