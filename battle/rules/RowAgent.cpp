@@ -136,4 +136,21 @@ CellInfo choose(const NeighbourTable& table, const CellBits& attacker, std::span
   return {-1, EMPTY_CELL, EMPTY_CELL};  // unreachable: a best source has a best target
 }
 
+bool has_move(const NeighbourTable& table, const CellBits& attacker, std::span<const CellBits* const> occupants) {
+  const int n = table.colCount();
+  const uint32_t full = (uint32_t{1} << n) - 1;
+  const int hi = PAD + n;
+  CellBits taken;
+  for (const CellBits* o : occupants) taken |= *o;
+  Rows near2;
+  ClearPads(near2, hi);
+  for (int i = PAD; i < hi; ++i) near2[i] = Spread2(attacker.row((i - PAD) * n, n), full);
+  uint32_t any = 0;
+  for (int i = PAD; i < hi; ++i) {
+    const uint32_t reach = near2[i - 2] | near2[i - 1] | near2[i] | near2[i + 1] | near2[i + 2];
+    any |= reach & ~taken.row((i - PAD) * n, n) & full;
+  }
+  return any != 0;
+}
+
 }  // namespace Zenmoor::Game::Battle::RowAgent

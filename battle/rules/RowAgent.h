@@ -22,4 +22,8 @@ namespace Zenmoor::Game::Battle::RowAgent {
 CellInfo choose(const NeighbourTable& table, const CellBits& attacker, std::span<const int> attacker_order,
                 const CellBits& victim, std::span<const CellBits* const> occupants, uint64_t seed);
 
+// Whether `attacker` has a move: a free cell within distance 2 of one of its cells. Same
+// preconditions as `choose`.
+bool has_move(const NeighbourTable& table, const CellBits& attacker, std::span<const CellBits* const> occupants);
+
 }  // namespace Zenmoor::Game::Battle::RowAgent

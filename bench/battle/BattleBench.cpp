@@ -81,15 +81,29 @@ BattleBoard HalfFull(int n, uint32_t seed) {
   return b;
 }
 
+// A crowded board, late in a battle: 96 % of the cells taken, half each side's.
+BattleBoard Crowded(int n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<int> cells(n * n);
+  for (int i = 0; i < n * n; ++i) cells[i] = i;
+  std::shuffle(cells.begin(), cells.end(), rng);
+  size_t used = cells.size() * 96 / 100, half = used / 2;
+  BattleBoard b;
+  b.prepare(n);
+  b.load_position({cells.begin(), cells.begin() + half}, {cells.begin() + half, cells.begin() + used});
+  return b;
+}
+
 // Every case cycles through this many different positions, so that no branch pattern repeats.
 constexpr int POSITIONS = 128;
 
-std::vector<BattleBoard> HalfFullBoards(int n, uint32_t seed) {
+std::vector<BattleBoard> Boards(int n, uint32_t seed, BattleBoard (*make)(int, uint32_t)) {
   std::vector<BattleBoard> boards;
-  for (int i = 0; i < POSITIONS; ++i) boards.push_back(HalfFull(n, seed + static_cast<uint32_t>(i) * 7919));
+  for (int i = 0; i < POSITIONS; ++i) boards.push_back(make(n, seed + static_cast<uint32_t>(i) * 7919));
   Helper::set_col_count(n);
   return boards;
 }
+std::vector<BattleBoard> HalfFullBoards(int n, uint32_t seed) { return Boards(n, seed, HalfFull); }
 
 // Literal time per call of the same work, measured once per size and reported beside the fast one.
 template <class Fn>
@@ -197,9 +211,10 @@ void BM_AvailableFast(benchmark::State& state) {
   state.counters["ratio"] = literalNs / fastNs;
 }
 
+// range(1): 0 half-full boards, 1 crowded ones (most cells must be looked at before a move is found).
 void BM_CanPlayMoreFast(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const auto boards = HalfFullBoards(n, 13);
+  const auto boards = Boards(n, 13, state.range(1) == 0 ? HalfFull : Crowded);
   size_t i = 0;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -224,6 +239,6 @@ BENCHMARK(BM_AgentRows)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_AgentTable)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentLiteral)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AvailableFast)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_CanPlayMoreFast)->Arg(7)->Arg(16)->Arg(28)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_CanPlayMoreFast)->ArgsProduct({{7, 16, 28}, {0, 1}})->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

@@ -39,7 +39,10 @@ void ExpectLiteralChoices(const BattleBoard& b, std::mt19937_64& rng, bool again
   const std::vector<std::vector<int>> sides = {b.player(0).cell_indexes(), b.player(1).cell_indexes()};
   for (int side = 0; side < 2; ++side) {
     literal::Evaluation slow;
-    if (againstLiteral) slow = literal::agent(sides, side, n);
+    if (againstLiteral) {
+      slow = literal::agent(sides, side, n);
+      ASSERT_EQ(b.can_move(side), literal::can_move(sides, side, n)) << Describe(sides, n, side, 0);
+    }
     for (int k = 0; k < 3; ++k) {
       const uint64_t seed = rng();
       const CellInfo viaTable = b.player(side).agent().run(b.table_board, b.players(), sides[side], sides[1 - side], seed);
