@@ -144,6 +144,47 @@ std::string MoveAside(const std::string& path) {
   return target;
 }
 
+// Copies every row that can still be read from a damaged file (left as it is) into the fresh
+// store; the number of rows copied.
+int Salvage(PrefsState& s, const std::string& damaged) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(damaged, ec)) return 0;
+  sqlite3* db = nullptr;
+  int copied = 0;
+  if (sqlite3_open_v2(("file:" + damaged + "?mode=ro").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_stmt* scan = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs NOT INDEXED", -1, &scan, nullptr) == SQLITE_OK &&
+        s.db.Exec("BEGIN")) {
+      // Stops at the first damaged page; the rows before it are the ones kept.
+      while (sqlite3_step(scan) == SQLITE_ROW) {
+        if (sqlite3_column_type(scan, 0) != SQLITE_TEXT) continue;
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(scan, 0));
+        s.upsert.BindText(1, std::string_view(key, static_cast<size_t>(sqlite3_column_bytes(scan, 0))));
+        s.upsert.BindInt(2, sqlite3_column_int64(scan, 1));
+        switch (sqlite3_column_type(scan, 2)) {
+          case SQLITE_INTEGER: s.upsert.BindInt(3, sqlite3_column_int64(scan, 2)); break;
+          case SQLITE_FLOAT: s.upsert.BindDouble(3, sqlite3_column_double(scan, 2)); break;
+          case SQLITE_TEXT:
+            s.upsert.BindText(3, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(scan, 2)),
+                                                  static_cast<size_t>(sqlite3_column_bytes(scan, 2))));
+            break;
+          case SQLITE_BLOB:
+            s.upsert.BindBlob(3, sqlite3_column_blob(scan, 2), static_cast<size_t>(sqlite3_column_bytes(scan, 2)));
+            break;
+          default: break;  // NULL stays unbound
+        }
+        if (s.upsert.Step() == SQLITE_DONE) ++copied;
+        s.upsert.Reset();
+      }
+      if (!s.db.Exec("COMMIT")) copied = 0;
+    }
+    sqlite3_finalize(scan);
+  }
+  sqlite3_close_v2(db);
+  return copied;
+}
+
 Usable OpenChecked(PrefsState& s, const std::string& path, std::string& error) {
   s.Reset();
   const bool inMemory = path == ":memory:";
@@ -201,7 +242,11 @@ bool OpenLocked(PrefsState& s, const std::string& path) {
                       " and a fresh store starts in its place");
       error.clear();
       usable = OpenChecked(s, path, error);
-      if (usable == Usable::Yes) s.damageNotice = "the stored settings could not be read; the damaged file is kept as " + moved;
+      if (usable == Usable::Yes) {
+        int saved = Salvage(s, moved);
+        if (saved > 0) Debug::LogWarning("Prefs: " + std::to_string(saved) + " readable rows of " + moved + " are kept");
+        s.damageNotice = "the stored settings could not be read; the damaged file is kept as " + moved;
+      }
     }
   }
   if (usable == Usable::Yes) return true;

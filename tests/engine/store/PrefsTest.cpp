@@ -238,6 +238,24 @@ TEST(PrefsFile, AnUnusableFileIsMovedAsideAndAFreshStoreStartsOnDiskWithOneNotic
          std::filesystem::resize_file(p, std::filesystem::file_size(p) / 3);
        },
        false},
+      {"a damaged page",
+       [](const std::string& p) {
+         MakeStore(p, R"({"best_level":3})");
+         // The table's last leaf, where the newest row is, overwritten.
+         sqlite3* db = nullptr;
+         sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+         sqlite3_stmt* st = nullptr;
+         sqlite3_prepare_v2(db, "SELECT max(pageno) FROM dbstat WHERE name = 'prefs' AND pagetype = 'leaf'", -1, &st,
+                            nullptr);
+         long long page = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+         sqlite3_finalize(st);
+         sqlite3_close(db);
+         ASSERT_GT(page, 1);
+         std::string bytes = ReadBytes(p);
+         std::fill(bytes.begin() + (page - 1) * 4096, bytes.begin() + page * 4096, '\x55');
+         WriteBytes(p, bytes);
+       },
+       false},
       {"a folder",
        [](const std::string& p) {
          std::filesystem::create_directory(p);
@@ -270,6 +288,10 @@ TEST(PrefsFile, AnUnusableFileIsMovedAsideAndAFreshStoreStartsOnDiskWithOneNotic
     ASSERT_TRUE(Prefs::Open(path));
     EXPECT_EQ(Prefs::GetInt("level"), 4);
     EXPECT_EQ(Prefs::TakeDamageNotice(), "");
+    if (std::string(c.name) == "a damaged page") {
+      EXPECT_EQ(Prefs::GetString("filler0"), std::string(300, 'a')) << "rows before the damage are kept";
+      EXPECT_FALSE(Prefs::HasKey("OstrelUser")) << "its row was on the damaged page";
+    }
     Prefs::Close();
   }
 }
