@@ -1,7 +1,7 @@
-// The shooter's screens end to end: zenmoor --drive against zenmoor-server on 127.0.0.1. From the
-// board game's home to the shooter, a game played to its end, the game-over panel with its medal, the
-// new best on the server and in the shooting ranking, replay, pause; and the coins earned spent in the
-// shop and the carousel, with a character that stays bought over a restart of the app.
+// The shooter's screens end to end: zenmoor --drive against zenmoor-server on 127.0.0.1. A game played
+// to its end, the game-over panel with its medal, the new best on the server and in the shooting
+// ranking, replay, pause, home; and from the board game's shooter button, the coins earned spent in
+// the shop and the carousel, with a character that stays bought over a restart of the app.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,8 +155,12 @@ class ShootEndToEnd : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ShootEndToEnd, FromHomeThroughAGameToTheMedalTheRankingReplayPauseAndHome) {
-  ASSERT_NO_FATAL_FAILURE(EnterShooter(true));
+// A player without a nickname: the shooter is opened straight from the title scene (the board game's
+// shooter button asks for a nickname first; the next test goes that way).
+TEST_F(ShootEndToEnd, AGameToTheMedalTheBestRankedAsThePlayersOwnRowReplayPauseAndHome) {
+  ASSERT_TRUE(game->WaitForScene("MainHome", 15));
+  ASSERT_TRUE(game->Send({{"cmd", "load"}, {"scene", "ShootingMain"}}).value("ok", false));
+  ASSERT_NO_FATAL_FAILURE(Opened("ShootingMain"));
   {
     SCOPED_TRACE("the game starts by itself half a second after the scene opens");
     EXPECT_EQ(State().value("state", ""), "Prepare");
@@ -207,8 +211,8 @@ TEST_F(ShootEndToEnd, FromHomeThroughAGameToTheMedalTheRankingReplayPauseAndHome
     Click(panel + "/Card/RankButton");
     const std::string list = "Canvas/Ranks/Card/List/Content/";
     ASSERT_TRUE(game->WaitForActive(list + "rankItem-0", 10));
-    // The player's row is its own: named by the nickname the board game registered for this code.
-    EXPECT_EQ(Label(list + "rankItem-0/Name"), kNickname);
+    // The row of the player's own code, with no nickname to show, is "我".
+    EXPECT_EQ(Label(list + "rankItem-0/Name"), "我");
     EXPECT_EQ(Label(list + "rankItem-0/Score"), std::to_string(score));
     EXPECT_FALSE(game->Find(list + "rankItem-1").value("ok", false));
     Click("Canvas/Ranks/Card/CloseButton");
@@ -252,9 +256,10 @@ TEST_F(ShootEndToEnd, FromHomeThroughAGameToTheMedalTheRankingReplayPauseAndHome
   }
 }
 
-TEST_F(ShootEndToEnd, CoinsBuyAGunUpgradeAndACharacterThatStaysAfterARestart) {
+TEST_F(ShootEndToEnd, FromTheHomeButtonCoinsBuyAGunUpgradeAndACharacterThatStaysAfterARestart) {
   ASSERT_NO_FATAL_FAILURE(EnterShooter(true));
   game->Frames(36);
+  ASSERT_EQ(State().value("state", ""), "Playing") << "the game starts by itself";
   int coins = 0;
   int level = 1;
   {
