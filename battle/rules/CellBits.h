@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "battle/rules/NeighbourTable.h"
 
@@ -49,9 +51,16 @@ class CellBits {
   bool all_below(int limit) const;
   // The `width` cells from `first` on (width at most 32, first + width at most CAPACITY) as a word.
   uint32_t row(int first, int width) const {
-    const int w = first >> 6, off = first & 63;
-    // The second word fills in when the row crosses a word boundary; the split shift keeps off = 0 defined.
-    uint64_t bits = (words_[w] >> off) | ((words_[w + 1] << 1) << (63 - off));
+    uint64_t bits;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The words' bytes are the cells in order: one unaligned load from the row's first byte.
+      std::memcpy(&bits, reinterpret_cast<const unsigned char*>(words_.data()) + (first >> 3), sizeof bits);
+      bits >>= first & 7;
+    } else {
+      const int w = first >> 6, off = first & 63;
+      // The second word fills in when the row crosses a word boundary; the split shift keeps off = 0 defined.
+      bits = (words_[w] >> off) | ((words_[w + 1] << 1) << (63 - off));
+    }
     return static_cast<uint32_t>(bits & ((uint64_t{1} << width) - 1));
   }
 

@@ -18,6 +18,13 @@ using Rows = std::array<uint32_t, MAX_COL_COUNT + 2 * PAD>;
 uint32_t Spread1(uint32_t x, uint32_t full) { return (x | (x << 1) | (x >> 1)) & full; }
 uint32_t Spread2(uint32_t x, uint32_t full) { return (x | (x << 1) | (x >> 1) | (x << 2) | (x >> 2)) & full; }
 uint32_t Majority(uint32_t a, uint32_t b, uint32_t c) { return (a & b) | (a & c) | (b & c); }
+// Portable builds have no population count instruction; this beats the library call.
+int Popcount(uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+  return static_cast<int>((x * 0x01010101u) >> 24);
+}
 // Only the padding rows need clearing: every board row is written before it is read.
 void ClearPads(Rows& rows, int hi) { rows[0] = rows[1] = rows[hi] = rows[hi + 1] = 0; }
 
@@ -29,15 +36,31 @@ CellInfo choose(const NeighbourTable& table, const CellBits& attacker, std::span
   const uint32_t full = (uint32_t{1} << n) - 1;
   const int lo = PAD, hi = PAD + n;  // the board's rows
 
-  CellBits taken;
-  for (const CellBits* o : occupants) taken |= *o;
-  Rows mine, free, near1, near2, sum0, sum1;
+  // The two sides are normally the only occupants: their rows are read anyway.
+  uint32_t attackerTakes = 0, victimTakes = 0;
+  CellBits others;
+  bool anyOthers = false;
+  for (const CellBits* o : occupants) {
+    if (o == &attacker) {
+      attackerTakes = ~0u;
+    } else if (o == &victim) {
+      victimTakes = ~0u;
+    } else {
+      others |= *o;
+      anyOthers = true;
+    }
+  }
+  Rows mine, theirs, free, near1, near2, sum0, sum1;
   for (Rows* r : {&near1, &near2, &sum0, &sum1}) ClearPads(*r, hi);
   for (int i = lo; i < hi; ++i) {
     const int first = (i - PAD) * n;
-    const uint32_t a = attacker.row(first, n), v = victim.row(first, n);
-    mine[i] = a;
-    free[i] = ~taken.row(first, n) & full;
+    mine[i] = attacker.row(first, n);
+    theirs[i] = victim.row(first, n);
+    free[i] = anyOthers ? others.row(first, n) : 0;
+  }
+  for (int i = lo; i < hi; ++i) {
+    const uint32_t a = mine[i], v = theirs[i];
+    free[i] = ~((a & attackerTakes) | (v & victimTakes) | free[i]) & full;
     near1[i] = Spread1(a, full);
     near2[i] = Spread2(a, full);
     // Victims in the cell's row within one column: a two-plane count, 0 to 3.
@@ -96,27 +119,28 @@ CellInfo choose(const NeighbourTable& table, const CellBits& attacker, std::span
     copySpread[i] = Spread1(copyBest[i], full);
     jumpSpread[i] = Spread2(jumpBest[i], full);
   }
-  // The best sources, also by cell index for the walk down the attacker's list.
-  CellBits chosen;
+  // The best sources.
+  Rows chosen;
+  int count = 0;
   for (int i = lo; i < hi; ++i) {
     const uint32_t reach = copySpread[i - 1] | copySpread[i] | copySpread[i + 1] | jumpSpread[i - 2] |
                            jumpSpread[i - 1] | jumpSpread[i] | jumpSpread[i + 1] | jumpSpread[i + 2];
-    const uint32_t sources = mine[i] & reach;
-    chosen.set_row((i - PAD) * n, sources);
+    chosen[i] = mine[i] & reach;
   }
-  const int count = chosen.count();
+  for (int i = lo; i < hi; ++i) count += Popcount(chosen[i]);
 
   // The draw is over the best sources in the attacker's list order; a single one needs no walk.
   auto pick = static_cast<long>(draw_index(seed, static_cast<size_t>(count)));
   int source = EMPTY_CELL;
   if (count == 1) {
     for (int i = lo; i < hi && source == EMPTY_CELL; ++i) {
-      const uint32_t sources = chosen.row((i - PAD) * n, n);
-      if (sources != 0) source = (i - PAD) * n + std::countr_zero(sources);
+      if (chosen[i] != 0) source = (i - PAD) * n + std::countr_zero(chosen[i]);
     }
   } else {
+    CellBits byCell;  // the walk looks cells up by index
+    for (int i = lo; i < hi; ++i) byCell.set_row((i - PAD) * n, chosen[i]);
     for (int s : attacker_order) {
-      pick -= chosen.test_on_board(s);  // no branch per cell: whether a cell is a best source is unpredictable
+      pick -= byCell.test_on_board(s);  // no branch per cell: whether a cell is a best source is unpredictable
       if (pick < 0) {
         source = s;
         break;
