@@ -1,12 +1,26 @@
 // The game API behind the HTTPS front: one call per request, from method, path and body to a status
 // and a JSON body. Signed records are checked against the signing key; a request that is not what
 // the client sends is answered with a 4xx status and {"error": <status>, "reason": <text>}.
+//
+// Rankings move only by signed values (game-overs, and the battle registration, which signs its
+// bests), a best level by one at a time, and only under the ranking ids the game has.
+// The same signed game-over (or the same registration or message record) counts once: it is
+// answered as the first time and nothing is stored again. Places, totals and the top rows come
+// from the in-memory index, filled from the store before the first request.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "server/GameStore.h"
+#include "server/RankIndex.h"
 
 namespace Zenmoor::Server {
 
@@ -20,6 +34,12 @@ class ApiHandler {
   ApiHandler(GameStore& store, std::string signingKey);
 
   ApiResponse Handle(std::string_view method, std::string_view target, std::string_view body);
+  // 200 {"status":"ok"} when the store answers, 503 otherwise.
+  ApiResponse Health();
+  // Requests by endpoint and status and ranking sizes, in the Prometheus text format.
+  std::string MetricsText() const;
+  // Fills the ranking index from the store (done before the first request if not called).
+  void LoadRankings();
 
   static constexpr int kMaxRankRows = 100;
 
@@ -31,8 +51,27 @@ class ApiHandler {
   ApiResponse Message(std::string_view body);
   ApiResponse QueryRanking(std::string_view body);
 
+  struct RankMove {
+    std::string rankId;
+    long long value;
+  };
+  std::optional<ApiResponse> Register(std::string_view path, std::string_view game, const nlohmann::json& record,
+                                      const std::string& ucode,
+                                      const std::function<void(nlohmann::json&, const nlohmann::json&)>& merge,
+                                      const std::vector<RankMove>& moves);
+  // Raises the index after the store has committed the same rise.
+  void Follow(const std::string& rankId, const std::string& ucode, long long value, long long timeMs);
+  long long LevelAfter(const std::string& ucode, long long level) const;
+  ApiResponse StoreGameOver(std::string_view path, std::string_view game, const nlohmann::json& record,
+                            const std::string& ucode, const std::string& rankId, long long value);
+  const nlohmann::json& TopRows(const std::string& rankId);
+
   GameStore& store_;
   std::string signingKey_;
+  RankIndex index_;
+  bool rankingsLoaded_ = false;
+  std::unordered_map<std::string, nlohmann::json> topRows_;  // per ranking id, until it changes
+  std::map<std::pair<std::string, int>, unsigned long long> requests_;  // (endpoint, status) -> count
 };
 
 }  // namespace Zenmoor::Server

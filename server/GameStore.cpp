@@ -1,6 +1,12 @@
 #include "server/GameStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <spdlog/spdlog.h>
 
@@ -84,6 +90,10 @@ CREATE TABLE IF NOT EXISTS ranks(
   time INTEGER NOT NULL,
   PRIMARY KEY(rank_id, ucode));
 CREATE INDEX IF NOT EXISTS ranks_order ON ranks(rank_id, score DESC, time, ucode);
+CREATE TABLE IF NOT EXISTS replies(
+  replay_key TEXT PRIMARY KEY,
+  reply TEXT NOT NULL,
+  received INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER)));
 CREATE TABLE IF NOT EXISTS messages(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   ucode TEXT NOT NULL,
@@ -98,12 +108,41 @@ std::string Dump(const nlohmann::json& record) {
   return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Columns added since the first release, added to an older file when it is opened.
+constexpr const char* kUpgrade = R"sql(
+ALTER TABLE game_overs ADD COLUMN replay_key TEXT;
+)sql";
+constexpr const char* kUpgraded = R"sql(
+CREATE UNIQUE INDEX IF NOT EXISTS game_overs_replay ON game_overs(replay_key) WHERE replay_key IS NOT NULL;
+)sql";
+
+int CountStatement(unsigned, void* counter, void*, void*) {
+  ++*static_cast<long long*>(counter);
+  return 0;
+}
+
+// Creates the file for the owner alone when it does not exist yet; SQLite gives its journal files
+// the same permissions.
+bool CreatePrivate(const std::string& path, std::string& error) {
+  if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return true;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return true;
+    error = std::string("cannot create the file: ") + std::strerror(errno);
+    return false;
+  }
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  return true;
+}
+
 }  // namespace
 
 GameStore::~GameStore() { sqlite3_close(db_); }
 
 bool GameStore::Open(const std::string& path, std::string& error) {
   if (db_) return true;
+  if (!CreatePrivate(path, error)) return false;
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     error = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -121,7 +160,72 @@ bool GameStore::Open(const std::string& path, std::string& error) {
     db_ = nullptr;
     return false;
   }
+  bool upgraded = false;
+  {
+    Query q(db_, "SELECT 1 FROM pragma_table_info('game_overs') WHERE name = 'replay_key'");
+    upgraded = q.Row();
+  }
+  if ((!upgraded && sqlite3_exec(db_, kUpgrade, nullptr, nullptr, &message) != SQLITE_OK) ||
+      sqlite3_exec(db_, kUpgraded, nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, CountStatement, &statements_);
   return true;
+}
+
+bool GameStore::Healthy() {
+  if (!db_) return false;
+  Query q(db_, "SELECT 1");
+  return q.Row();
+}
+
+void GameStore::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+
+bool GameStore::Transaction(const std::function<bool()>& work) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    spdlog::error("storage: cannot begin a transaction: {}", sqlite3_errmsg(db_));
+    return false;
+  }
+  bool done = false;
+  try {
+    done = work();
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  if (done && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  if (done) spdlog::error("storage: cannot commit: {}", sqlite3_errmsg(db_));
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+std::optional<std::string> GameStore::FindReply(std::string_view replayKey) {
+  Query q(db_, "SELECT reply FROM replies WHERE replay_key = ?1");
+  q.Text(1, replayKey);
+  if (!q.Row()) return std::nullopt;
+  return q.ColText(0);
+}
+
+bool GameStore::SaveReply(std::string_view replayKey, std::string_view reply) {
+  Query q(db_, "INSERT OR REPLACE INTO replies(replay_key, reply) VALUES(?1, ?2)");
+  return q.Text(1, replayKey).Text(2, reply).Run();
+}
+
+void GameStore::ForEachRank(
+    const std::function<void(const std::string&, const std::string&, double, long long)>& visit) {
+  Query q(db_, "SELECT rank_id, ucode, score, time FROM ranks");
+  while (q.Row()) visit(q.ColText(0), q.ColText(1), q.ColReal(2), q.ColInt(3));
+}
+
+std::optional<std::string> GameStore::BattleName(std::string_view ucode) {
+  Query q(db_, "SELECT name FROM users WHERE game = 'battle' AND ucode = ?1");
+  q.Text(1, ucode);
+  if (!q.Row() || q.ColNull(0)) return std::nullopt;
+  return q.ColText(0);
 }
 
 std::optional<GameStore::StoredUser> GameStore::FindUser(std::string_view game, std::string_view ucode) {
@@ -145,9 +249,21 @@ long long GameStore::SaveUser(std::string_view game, std::string_view ucode, std
   return q.Row() ? q.ColInt(0) : 0;
 }
 
-bool GameStore::AddGameOver(std::string_view game, std::string_view ucode, const nlohmann::json& record) {
-  Query q(db_, "INSERT INTO game_overs(game, ucode, record) VALUES(?1, ?2, ?3)");
-  return q.Text(1, game).Text(2, ucode).Text(3, Dump(record)).Run();
+GameStore::Added GameStore::AddGameOver(std::string_view game, std::string_view ucode, const nlohmann::json& record,
+                                        std::string_view replayKey, nlohmann::json* original) {
+  {
+    Query q(db_, "SELECT record FROM game_overs WHERE replay_key = ?1");
+    q.Text(1, replayKey);
+    if (q.Row()) {
+      if (original) {
+        *original = nlohmann::json::parse(q.ColText(0), nullptr, false);
+        if (!original->is_object()) *original = nlohmann::json::object();
+      }
+      return Added::Replay;
+    }
+  }
+  Query q(db_, "INSERT INTO game_overs(game, ucode, record, replay_key) VALUES(?1, ?2, ?3, ?4)");
+  return q.Text(1, game).Text(2, ucode).Text(3, Dump(record)).Text(4, replayKey).Run() ? Added::New : Added::Failed;
 }
 
 long long GameStore::GameOverCount(std::string_view game) {
@@ -180,21 +296,6 @@ std::vector<GameStore::RankRow> GameStore::Ranks(std::string_view rankId, int li
     rows.push_back(std::move(row));
   }
   return rows;
-}
-
-long long GameStore::RankCount(std::string_view rankId) {
-  Query q(db_, "SELECT COUNT(*) FROM ranks WHERE rank_id = ?1");
-  q.Text(1, rankId);
-  return q.Row() ? q.ColInt(0) : 0;
-}
-
-long long GameStore::PlaceOf(std::string_view rankId, std::string_view ucode) {
-  Query q(db_,
-          "SELECT 1 + (SELECT COUNT(*) FROM ranks o WHERE o.rank_id = m.rank_id AND "
-          "(o.score > m.score OR (o.score = m.score AND (o.time < m.time OR "
-          "(o.time = m.time AND o.ucode < m.ucode))))) FROM ranks m WHERE m.rank_id = ?1 AND m.ucode = ?2");
-  q.Text(1, rankId).Text(2, ucode);
-  return q.Row() ? q.ColInt(0) : 0;
 }
 
 long long GameStore::AddMessage(std::string_view ucode, std::string_view ask, std::string_view question,

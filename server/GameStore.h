@@ -3,6 +3,7 @@
 // text is fixed; values go in as bound parameters only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,14 @@ class GameStore {
   GameStore(const GameStore&) = delete;
   GameStore& operator=(const GameStore&) = delete;
 
-  // Opens or creates the data file (":memory:" for a database that lives with the object).
+  // Opens or creates the data file (":memory:" for a database that lives with the object). A new
+  // file is made readable and writable by its owner only (it holds mobile numbers and contacts).
   bool Open(const std::string& path, std::string& error);
   bool isOpen() const { return db_ != nullptr; }
+  // True when the database answers a query.
+  bool Healthy();
+  // How long a write waits for another connection's transaction (5 s unless set).
+  void SetBusyTimeout(int milliseconds);
 
   struct StoredUser {
     long long id = 0;
@@ -35,11 +41,31 @@ class GameStore {
   long long SaveUser(std::string_view game, std::string_view ucode, std::string_view name,
                      const nlohmann::json& record);
 
-  bool AddGameOver(std::string_view game, std::string_view ucode, const nlohmann::json& record);
+  // Runs `work` in one write transaction, taken before its first read, so that what it reads is
+  // still what it saves; commits when `work` returns true, otherwise rolls back. Not nested.
+  bool Transaction(const std::function<bool()>& work);
+
+  // Stores a game-over under its replay key. When one with that key is already stored, nothing is
+  // added and `original` receives the record first stored.
+  enum class Added { New, Replay, Failed };
+  Added AddGameOver(std::string_view game, std::string_view ucode, const nlohmann::json& record,
+                    std::string_view replayKey, nlohmann::json* original = nullptr);
   long long GameOverCount(std::string_view game);
+
+  // The reply given to a request, by the request's replay key.
+  std::optional<std::string> FindReply(std::string_view replayKey);
+  bool SaveReply(std::string_view replayKey, std::string_view reply);
 
   // Keeps the larger of the stored and the given value; the time is that of the last rise.
   bool RaiseRank(std::string_view rankId, std::string_view ucode, double score, long long timeMs);
+  // Every ranking entry, for the in-memory index.
+  void ForEachRank(const std::function<void(const std::string& rankId, const std::string& ucode, double score,
+                                            long long timeMs)>& visit);
+  // The nickname of the battle user with that code.
+  std::optional<std::string> BattleName(std::string_view ucode);
+
+  // SQL statements run since the store opened (for tests of what reads touch the database).
+  long long statementsRun() const { return statements_; }
 
   struct RankRow {
     std::string ucode;
@@ -47,11 +73,8 @@ class GameStore {
     std::optional<std::string> name;  // the nickname of the battle user with that code
     long long time = 0;
   };
-  // Best first; equal values in the order they were reached.
+  // Best first; equal values in the order they were reached (read from the index on the order).
   std::vector<RankRow> Ranks(std::string_view rankId, int limit);
-  long long RankCount(std::string_view rankId);
-  // 1-based place of the user code, 0 when it is not ranked.
-  long long PlaceOf(std::string_view rankId, std::string_view ucode);
 
   long long AddMessage(std::string_view ucode, std::string_view ask, std::string_view question,
                        std::string_view contact, const nlohmann::json& record);
@@ -62,6 +85,7 @@ class GameStore {
 
  private:
   sqlite3* db_ = nullptr;
+  long long statements_ = 0;
 };
 
 }  // namespace Zenmoor::Server

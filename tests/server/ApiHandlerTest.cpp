@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <filesystem>
+
 #include "server/ApiHandler.h"
+#include "server/RecordSchema.h"
 #include "server/GameStore.h"
 #include "tests/server/ServerTestUtil.h"
 
@@ -170,14 +175,15 @@ TEST_F(Api, ShootingRecordsRankUnderParvel) {
                {"ss_level", 2}, {"bp_level", 1}, {"sign", nullptr}};
   Sign(user, {"ucode", "dappid"});
   EXPECT_EQ(Call("POST", "/api/Parveling", user)["coin"], 7);
+  // The shooting registration's best is not signed: it stays out of the ranking.
+  EXPECT_EQ(Call("GET", "/api/IndieQueryRanking", RankQuery("Parvel"))["total"], 0);
   json over = {{"ucode", "s2"}, {"acode", "b"}, {"mobile", ""}, {"dappid", "Parvel"}, {"type", 0},
                {"score", 120}, {"best_score", 120}, {"pre_best_score", 0}, {"coin", 3}, {"stars", 0}};
   Sign(over, {"ucode", "mobile", "dappid", "score", "best_score", "pre_best_score"});
   Call("POST", "/api/ParvelingGameOver", over);
   json ranks = Call("GET", "/api/IndieQueryRanking", RankQuery("Parvel"));
-  ASSERT_EQ(ranks["datas"].size(), 2u);
+  ASSERT_EQ(ranks["datas"].size(), 1u);
   EXPECT_EQ(ranks["datas"][0]["uid"], "s2");
-  EXPECT_EQ(ranks["datas"][1]["uid"], "s1");
 
   // The shooter's game-over signs six pairs: a record signed like the user record is refused.
   Sign(over, {"ucode", "dappid"});
@@ -215,4 +221,140 @@ TEST_F(Api, NoBodyBringsTheServerDown) {
   json reply = Call("POST", "/api/OstrelGameOver", over);
   EXPECT_FALSE(reply.contains("junk"));
   EXPECT_EQ(store.GameOverCount("battle"), 1);
+}
+
+TEST_F(Api, RankingsMoveOnlyBySignedGameOversUnderTheGamesIds) {
+  // The shooting registration signs no score: its best does not rank.
+  json shoot = {{"ucode", "s"}, {"acode", "a"}, {"dappid", "Parvel"}, {"best_score", 2147483647}, {"sign", nullptr}};
+  Sign(shoot, {"ucode", "dappid"});
+  Call("POST", "/api/Parveling", shoot);
+  EXPECT_EQ(Call("GET", "/api/QueryRanking", RankQuery("Parvel"))["total"], 0);
+  // The battle registration signs its bests: they rank, but the level rises by one at a time there too.
+  Call("POST", "/api/Ostrel", zmtest::BattleUser("b", 4, 1, "B"));
+  Call("POST", "/api/Ostrel", zmtest::BattleUser("b", 40, 2, "B"));
+  EXPECT_EQ(Call("GET", "/api/QueryRanking", RankQuery("Ostrel"))["datas"][0]["score"], 5.0);
+
+  // The unsigned variant picks among the game's classic rankings only.
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("c", 1, 100, 0, "Nowhere"), 400);
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("c", 1, 100, 0, "Wind"));
+  EXPECT_EQ(Call("GET", "/api/QueryRanking", RankQuery("Ostrel_Nowhere"))["total"], 0);
+  EXPECT_EQ(Call("GET", "/api/QueryRanking", RankQuery("Ostrel_Wind"))["total"], 1);
+  EXPECT_EQ(store.GameOverCount("battle"), 1);
+}
+
+TEST_F(Api, AReplayedBodyCountsOnce) {
+  json over = BattleGameOver("r", 1, 300, 0);
+  const ApiResponse first = api.Handle("POST", "/api/OstrelGameOver", over.dump());
+  ASSERT_EQ(first.status, 200);
+  json padded = over;
+  padded["extra"] = 1;             // unsigned additions do not make it another game
+  padded["device"] = "elsewhere";
+  const std::string bodies[] = {over.dump(), over.dump(2), padded.dump()};
+  for (const std::string& body : bodies) {
+    const ApiResponse again = api.Handle("POST", "/api/OstrelGameOver", body);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body);
+  }
+  EXPECT_EQ(store.GameOverCount("battle"), 1);
+
+  // A registration replayed after a rename does not rename the player back.
+  const json asAnn = zmtest::BattleUser("p", 2, 3, "Ann");
+  const ApiResponse annReply = api.Handle("POST", "/api/Ostrel", asAnn.dump());
+  Call("POST", "/api/Ostrel", zmtest::BattleUser("p", 2, 3, "Bea"));
+  const ApiResponse replayed = api.Handle("POST", "/api/Ostrel", asAnn.dump());
+  EXPECT_EQ(replayed.body, annReply.body);
+  EXPECT_EQ(store.FindUser("battle", "p")->record["name"], "Bea");
+
+  // The same feedback sent twice is one message.
+  Call("POST", "/api/Message", Feedback("once"));
+  Call("POST", "/api/Message", Feedback("once"));
+  EXPECT_EQ(store.Messages().size(), 1u);
+}
+
+TEST_F(Api, ABestLevelRisesByOnePerGameOver) {
+  auto level = [&] { return Call("GET", "/api/QueryRanking", RankQuery("Ostrel"))["datas"][0]["score"]; };
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("l", 0, 0, 2));  // the first won battle
+  EXPECT_EQ(level(), 2.0);
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("l", 0, 0, 3));
+  EXPECT_EQ(level(), 3.0);
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("l", 0, 0, 2147483647));
+  EXPECT_EQ(level(), 4.0);
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("l", 0, 0, 900));
+  EXPECT_EQ(level(), 5.0);
+}
+
+TEST_F(Api, RankingPlacesAndTotalsComeFromTheIndexNotTheDatabase) {
+  for (int i = 0; i < 300; ++i) Call("POST", "/api/ParvelingGameOver", [&] {
+      json over = {{"ucode", "p" + std::to_string(i)}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Parvel"},
+                   {"score", i + 1}, {"best_score", i + 1}, {"pre_best_score", 0}};
+      Sign(over, {"ucode", "mobile", "dappid", "score", "best_score", "pre_best_score"});
+      return over;
+    }());
+  Call("GET", "/api/QueryRanking", RankQuery("Parvel"));  // the top rows and their names are read once
+  const long long before = store.statementsRun();
+  json reply = Call("GET", "/api/QueryRanking", RankQuery("Parvel", "p0"));
+  EXPECT_EQ(store.statementsRun(), before);
+  EXPECT_EQ(reply["total"], 300);
+  EXPECT_EQ(reply["myRanking"], 300);
+  EXPECT_EQ(reply["datas"].size(), static_cast<size_t>(ApiHandler::kMaxRankRows));
+  EXPECT_EQ(reply["datas"][0]["uid"], "p299");
+  EXPECT_EQ(Call("GET", "/api/QueryRanking", RankQuery("Parvel", "p299"))["myRanking"], 1);
+}
+
+TEST(GameStoreTransaction, ARegistrationsReadAndSaveHoldTheWriteLock) {
+  zmtest::TempFolder folder;
+  GameStore one, other;
+  std::string error;
+  ASSERT_TRUE(one.Open(folder.File("d.db"), error)) << error;
+  ASSERT_TRUE(other.Open(folder.File("d.db"), error)) << error;
+  other.SetBusyTimeout(0);
+  ASSERT_GT(one.SaveUser("battle", "u", "", {{"best_level", 20}}), 0);
+  const bool committed = one.Transaction([&] {
+    auto read = one.FindUser("battle", "u");
+    // Between this read and the save, another instance cannot write the player.
+    EXPECT_FALSE(other.Transaction([&] { return other.SaveUser("battle", "u", "", {{"best_level", 10}}) != 0; }));
+    return one.SaveUser("battle", "u", "", {{"best_level", IntField(read->record, "best_level") + 1}}) != 0;
+  });
+  EXPECT_TRUE(committed);
+  EXPECT_EQ(other.FindUser("battle", "u")->record["best_level"], 21);
+}
+
+TEST(GameStoreFiles, ANewDatabaseIsTheOwnersAloneAndAnOldOneStillOpens) {
+  zmtest::TempFolder folder;
+  const std::string path = folder.File("d.db");
+  {
+    GameStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(path, error)) << error;
+    ASSERT_GT(store.SaveUser("battle", "u", "", {{"a", 1}}), 0);
+  }
+  for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    const auto perms = std::filesystem::status(file).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none)
+        << file;
+  }
+
+  // A file from before replay keys existed opens, keeps its rows and takes new ones.
+  const std::string old = folder.File("old.db");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE game_overs(id INTEGER PRIMARY KEY AUTOINCREMENT, game TEXT NOT NULL, "
+                           "ucode TEXT NOT NULL, record TEXT NOT NULL, received INTEGER NOT NULL DEFAULT 0);"
+                           "INSERT INTO game_overs(game, ucode, record) VALUES('battle', 'x', '{}');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  GameStore store;
+  std::string error;
+  ASSERT_TRUE(store.Open(old, error)) << error;
+  EXPECT_EQ(store.GameOverCount("battle"), 1);
+  EXPECT_EQ(store.AddGameOver("battle", "x", json::object(), "k"), GameStore::Added::New);
+  EXPECT_EQ(store.AddGameOver("battle", "x", json::object(), "k"), GameStore::Added::Replay);
+  EXPECT_EQ(store.GameOverCount("battle"), 2);
 }
