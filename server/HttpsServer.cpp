@@ -31,14 +31,37 @@ namespace http = beast::http;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
+// What the front counts, for the metrics (any thread reads them).
+struct FrontCounters {
+  std::atomic<size_t> open{0};
+  std::atomic<unsigned long long> accepted{0}, refused{0}, acceptFailures{0}, handshakeFailures{0};
+  size_t maxConnections = 0;
+};
+
+std::string FrontMetrics(const FrontCounters& c) {
+  std::string out;
+  auto metric = [&](const char* name, const char* type, const char* help, unsigned long long value) {
+    out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " +
+           std::to_string(value) + "\n";
+  };
+  metric("zenmoor_connections_open", "gauge", "Connections open now.", c.open.load());
+  metric("zenmoor_connections_max", "gauge", "Connections allowed at once.", c.maxConnections);
+  metric("zenmoor_connections_accepted_total", "counter", "Connections accepted.", c.accepted.load());
+  metric("zenmoor_connections_refused_total", "counter", "Connections closed at once for the cap.", c.refused.load());
+  metric("zenmoor_accept_failures_total", "counter", "Failed accepts (such as out of descriptors).",
+         c.acceptFailures.load());
+  metric("zenmoor_tls_handshake_failures_total", "counter", "Failed TLS handshakes.", c.handshakeFailures.load());
+  return out;
+}
+
 // One connection: handshake, then requests one after another until the peer closes.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, ssl::context& tls, ApiHandler& handler, std::atomic<size_t>& open)
-      : stream_(std::move(socket), tls), handler_(handler), open_(open) {
-    ++open_;
+  Session(tcp::socket socket, ssl::context& tls, ApiHandler& handler, FrontCounters& counters)
+      : stream_(std::move(socket), tls), handler_(handler), counters_(counters) {
+    ++counters_.open;
   }
-  ~Session() { --open_; }
+  ~Session() { --counters_.open; }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -46,6 +69,18 @@ class Session : public std::enable_shared_from_this<Session> {
   void Abort() {
     beast::error_code ignored;
     beast::get_lowest_layer(stream_).socket().close(ignored);
+  }
+
+  // The server is stopping: a connection waiting for a request closes now; a request under way is
+  // read to its end (within `grace`), answered, and then the connection closes.
+  void BeginDrain(std::chrono::seconds grace) {
+    draining_ = true;
+    if (!reading_) return;  // handshaking or answering: closes after the reply
+    if (!parser_ || (!parser_->got_some() && buffer_.size() == 0)) {
+      Abort();
+      return;
+    }
+    beast::get_lowest_layer(stream_).expires_after(grace);
   }
 
   void Begin() {
@@ -57,7 +92,12 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   void OnHandshake(beast::error_code ec) {
     if (ec) {
+      ++counters_.handshakeFailures;
       spdlog::info("TLS handshake failed: {}", ec.message());
+      return;
+    }
+    if (draining_) {
+      Close();
       return;
     }
     Read();
@@ -68,11 +108,13 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(HttpsServer::kBodyLimit);
     // The buffer may already hold the next pipelined request: it is read from there first.
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(HttpsServer::kTimeoutSeconds));
+    reading_ = true;
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }
 
   void OnRead(beast::error_code ec) {
+    reading_ = false;
     if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == ssl::error::stream_truncated) {
       Close();
       return;
@@ -88,18 +130,34 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
     const auto& request = parser_->get();
-    ApiResponse out = handler_.Handle(std::string(request.method_string()), std::string(request.target()),
-                                      request.body());
+    const std::string method(request.method_string());
+    const std::string target(request.target());
+    const std::string_view path = std::string_view(target).substr(0, target.find('?'));
+    const bool keepAlive = request.keep_alive() && !draining_;
+    if (path == "/health" || path == "/metrics") {
+      if (method != "GET") {
+        Respond(405, R"({"error":405,"reason":"use GET"})", keepAlive);
+      } else if (path == "/health") {
+        ApiResponse out = handler_.Health();
+        Respond(out.status, std::move(out.body), keepAlive);
+      } else {
+        Respond(200, handler_.MetricsText() + FrontMetrics(counters_), keepAlive, false,
+                "text/plain; version=0.0.4; charset=utf-8");
+      }
+      return;
+    }
+    ApiResponse out = handler_.Handle(method, target, request.body());
     // The Authorization header is the player's token: it is never logged.
-    spdlog::info("{} {} -> {}", std::string(request.method_string()), std::string(request.target()), out.status);
-    Respond(out.status, std::move(out.body), request.keep_alive());
+    spdlog::info("{} {} -> {}", method, target, out.status);
+    Respond(out.status, std::move(out.body), keepAlive);
   }
 
-  void Respond(int status, std::string body, bool keepAlive, bool drainAfter = false) {
+  void Respond(int status, std::string body, bool keepAlive, bool drainAfter = false,
+               const char* contentType = "application/json; charset=UTF-8") {
     auto response = std::make_shared<http::response<http::string_body>>(
         static_cast<http::status>(status), 11);
     response->set(http::field::server, "zenmoor-server");
-    response->set(http::field::content_type, "application/json; charset=UTF-8");
+    response->set(http::field::content_type, contentType);
     response->keep_alive(keepAlive);
     response->body() = std::move(body);
     response->prepare_payload();
@@ -107,7 +165,7 @@ class Session : public std::enable_shared_from_this<Session> {
     http::async_write(stream_, *response,
                       [self = shared_from_this(), response, keepAlive, drainAfter](beast::error_code ec, size_t) {
                         if (ec) return;
-                        if (keepAlive) {
+                        if (keepAlive && !self->draining_) {
                           self->Read();
                         } else if (drainAfter) {
                           self->Drain(kDrainLimit);
@@ -139,7 +197,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::ssl_stream<beast::tcp_stream> stream_;
   ApiHandler& handler_;
-  std::atomic<size_t>& open_;
+  FrontCounters& counters_;
+  bool reading_ = false;
+  bool draining_ = false;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   static constexpr size_t kDrainLimit = 4 * HttpsServer::kBodyLimit;
@@ -159,12 +219,15 @@ size_t DefaultMaxConnections() {
 
 struct HttpsServer::Impl {
   Impl(ApiHandler& h, ServerLimits limits)
-      : handler(h), maxConnections(limits.maxConnections ? limits.maxConnections : DefaultMaxConnections()) {}
+      : handler(h), maxConnections(limits.maxConnections ? limits.maxConnections : DefaultMaxConnections()) {
+    counters.maxConnections = maxConnections;
+  }
 
   void Accept() {
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
       if (ec) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        ++counters.acceptFailures;
         // Out of descriptors or memory: the same error comes back at once until something
         // closes, so wait, longer each time, before the next try.
         const auto pause = acceptBackoff.Next();
@@ -178,16 +241,17 @@ struct HttpsServer::Impl {
         return;
       }
       acceptBackoff.Reset();
-      if (open.load() >= maxConnections) {
+      if (counters.open.load() >= maxConnections) {
         // Full: closing at once frees the descriptor and tells the client to come back later.
-        ++refused;
+        ++counters.refused;
         if (size_t held = 0; refusedLog.Allow(std::chrono::steady_clock::now(), held))
           spdlog::warn("connection refused: {} open, the most allowed ({} more refused since the last line)",
-                       open.load(), held);
+                       counters.open.load(), held);
         beast::error_code ignored;
         socket.close(ignored);
       } else {
-        auto session = std::make_shared<Session>(std::move(socket), tls, handler, open);
+        ++counters.accepted;
+        auto session = std::make_shared<Session>(std::move(socket), tls, handler, counters);
         std::erase_if(sessions, [](const std::weak_ptr<Session>& w) { return w.expired(); });
         sessions.push_back(session);
         session->Begin();
@@ -197,8 +261,7 @@ struct HttpsServer::Impl {
   }
 
   // Declared before the I/O context: sessions still held by its handlers count down on the way out.
-  std::atomic<size_t> open{0};
-  std::atomic<size_t> refused{0};
+  FrontCounters counters;
   ApiHandler& handler;
   const size_t maxConnections;
   asio::io_context io{1};
@@ -210,6 +273,33 @@ struct HttpsServer::Impl {
   tcp::acceptor acceptor{io};
   std::optional<asio::signal_set> signals;
   std::vector<std::weak_ptr<Session>> sessions;
+
+  // Refuses new connections, lets the requests under way be answered, and ends Run() when every
+  // connection has closed or after kDrainSeconds, whichever comes first.
+  void Drain() {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    backoffTimer.cancel();
+    spdlog::info("stopping: {} connections to finish", counters.open.load());
+    for (auto& weak : sessions) {
+      if (auto session = weak.lock()) session->BeginDrain(std::chrono::seconds(kDrainSeconds));
+    }
+    drainDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDrainSeconds);
+    WaitForDrain();
+  }
+  void WaitForDrain() {
+    if (counters.open.load() == 0 || std::chrono::steady_clock::now() >= drainDeadline) {
+      Shutdown();
+      return;
+    }
+    drainTimer.expires_after(std::chrono::milliseconds(20));
+    drainTimer.async_wait([this](beast::error_code ec) {
+      if (!ec) WaitForDrain();
+    });
+  }
+  static constexpr int kDrainSeconds = 10;
+  asio::steady_timer drainTimer{io};
+  std::chrono::steady_clock::time_point drainDeadline{};
 
   // Refuses new connections and drops the open ones, then ends Run().
   void Shutdown() {
@@ -227,7 +317,7 @@ struct HttpsServer::Impl {
 HttpsServer::HttpsServer(ApiHandler& handler, ServerLimits limits)
     : impl_(std::make_unique<Impl>(handler, limits)) {}
 
-size_t HttpsServer::openConnections() const { return impl_->open.load(); }
+size_t HttpsServer::openConnections() const { return impl_->counters.open.load(); }
 size_t HttpsServer::maxConnections() const { return impl_->maxConnections; }
 HttpsServer::~HttpsServer() = default;
 
@@ -236,6 +326,18 @@ bool HttpsServer::Start(const std::string& address, unsigned short port, const T
   beast::error_code ec;
   impl_->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                          ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  // TLS 1.2 with forward-secret AEAD suites only (TLS 1.3 has no others).
+  if (SSL_CTX_set_cipher_list(impl_->tls.native_handle(),
+                              "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                              "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                              "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305") != 1) {
+    error = "cannot set the TLS cipher suites";
+    return false;
+  }
+  SSL_CTX_set_options(impl_->tls.native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION);
+  if (!KeyFileIsPrivate(files.privateKey, error)) return false;
+  if (auto left = SecondsToExpiry(files.certificate); left && *left <= 0)
+    spdlog::warn("the certificate {} has expired", files.certificate);
   impl_->tls.use_certificate_chain_file(files.certificate, ec);
   if (ec) {
     error = "cannot read the certificate " + files.certificate + ": " + ec.message();
@@ -280,7 +382,7 @@ void HttpsServer::Stop() {
 void HttpsServer::StopOnSignals() {
   impl_->signals.emplace(impl_->io, SIGINT, SIGTERM);
   impl_->signals->async_wait([this](beast::error_code ec, int) {
-    if (!ec) impl_->Shutdown();
+    if (!ec) impl_->Drain();
   });
 }
 

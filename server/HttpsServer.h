@@ -1,5 +1,5 @@
 // The HTTPS front of the game API on Boost.Beast: TLS from a certificate and key file, HTTP/1.1
-// with keep-alive, request bodies up to 64 KB, pipelined requests answered in order (a GET may carry one, as the ranking query does), and
+// with keep-alive, GET /health and GET /metrics (Prometheus text) beside the API, request bodies up to 64 KB, pipelined requests answered in order (a GET may carry one, as the ranking query does), and
 // 30-second limits on the handshake and on each request. Connections are capped (see ServerLimits);
 // a failing accept (out of descriptors) is retried after a growing pause, and repeated failures are
 // logged once per interval with a count. Everything runs on the thread that calls
@@ -34,7 +34,8 @@ class HttpsServer {
   // Serves until Stop() (from any thread) or a stop signal.
   void Run();
   void Stop();
-  // Stop on SIGINT and SIGTERM (the program; tests stop with Stop()).
+  // On SIGINT and SIGTERM: stop accepting, answer the requests under way (for up to 10 s), close
+  // idle connections, then end Run(). Stop() drops everything at once.
   void StopOnSignals();
 
   // Connections open now (any thread).

@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "server/TlsCertificate.h"
+
 namespace Zenmoor::Server {
 namespace {
 
@@ -61,6 +63,9 @@ bool LoadSigningKey(ServerOptions& options, std::string& error) {
       error = "cannot read the signing key file " + options.signingKeyFile;
       return false;
     }
+    std::string exposed;
+    if (!KeyFileIsPrivate(options.signingKeyFile, exposed))
+      std::cerr << "zenmoor-server: warning: " << exposed << "\n";
     std::stringstream text;
     text << in.rdbuf();
     options.signingKey = Trim(text.str());

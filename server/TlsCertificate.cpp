@@ -44,13 +44,40 @@ std::unique_ptr<std::FILE, Free> OpenForWrite(const std::string& path, mode_t mo
 
 }  // namespace
 
-bool EnsureSelfSigned(const std::string& folder, TlsFiles& files, std::string& error, int days) {
+std::optional<long long> SecondsToExpiry(const std::string& certificateFile) {
+  std::unique_ptr<std::FILE, Free> file(std::fopen(certificateFile.c_str(), "r"));
+  if (!file) return std::nullopt;
+  std::unique_ptr<X509, Free> cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
+  if (!cert) return std::nullopt;
+  int days = 0, seconds = 0;
+  if (ASN1_TIME_diff(&days, &seconds, nullptr, X509_get0_notAfter(cert.get())) != 1) return std::nullopt;
+  return static_cast<long long>(days) * 86400 + seconds;
+}
+
+bool KeyFileIsPrivate(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = "cannot read " + path;
+    return false;
+  }
+  if (info.st_mode & (S_IROTH | S_IWOTH)) {
+    error = path + " can be read or written by other users; make it private (chmod o-rw " + path + ")";
+    return false;
+  }
+  return true;
+}
+
+bool EnsureSelfSigned(const std::string& folder, TlsFiles& files, std::string& error, int days, int renewDays) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(folder, ec);
   files.certificate = (fs::path(folder) / "cert.pem").string();
   files.privateKey = (fs::path(folder) / "key.pem").string();
-  if (fs::exists(files.certificate, ec) && fs::exists(files.privateKey, ec)) return true;
+  if (fs::exists(files.certificate, ec) && fs::exists(files.privateKey, ec)) {
+    const auto left = SecondsToExpiry(files.certificate);
+    if (left && *left > static_cast<long long>(renewDays) * 86400) return true;
+    // Expired, about to, or unreadable: made anew below.
+  }
 
   std::unique_ptr<EVP_PKEY, Free> key(EVP_EC_gen("P-256"));
   std::unique_ptr<X509, Free> cert(X509_new());

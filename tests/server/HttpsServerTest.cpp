@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -103,6 +104,12 @@ TEST(HttpsServer, ServesTheApiOverVerifiedTls) {
                               {"Content-Type: application/json; charset=UTF-8", "Authorization: null"});
   ASSERT_EQ(post.status, 200) << post.error << post.body;
   EXPECT_EQ(json::parse(post.body)["best_level"], 3);
+  json over = {{"ucode", "u7"}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Ostrel"}, {"model", 0},
+               {"score", 0}, {"best_score", 0}, {"pre_best_score", 0}, {"level", 3}, {"best_level", 3},
+               {"pre_best_level", 2}};
+  zmtest::Sign(over, zmtest::kBattleSigned);
+  auto won = zmtest::Request("POST", running.Url("/api/OstrelGameOver"), over.dump(), running.tls.certificate);
+  ASSERT_EQ(won.status, 200) << won.error << won.body;
 
   // The ranking query is a GET whose JSON body must reach the server.
   json query = {{"dappid", "Ostrel"}, {"playMode", -1}, {"ucode", "u7"}};
@@ -155,7 +162,12 @@ TEST(HttpsServer, AnswersPipelinedRequestsInOrder) {
   ASSERT_NE(third, std::string::npos) << reply;
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
-  EXPECT_EQ(reply.find("400"), std::string::npos) << reply;
+  size_t answers = 0;
+  for (size_t at = reply.find("HTTP/1.1 "); at != std::string::npos; at = reply.find("HTTP/1.1 ", at + 1)) {
+    EXPECT_EQ(reply.compare(at, 12, "HTTP/1.1 200"), 0) << reply.substr(at, 40);
+    ++answers;
+  }
+  EXPECT_EQ(answers, 3u) << reply;
 }
 
 TEST(HttpsServer, ConnectionsBeyondTheCapAreClosedAndTheServerKeepsServing) {
@@ -176,6 +188,62 @@ TEST(HttpsServer, ConnectionsBeyondTheCapAreClosedAndTheServerKeepsServing) {
   while (running.server.openConnections() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   auto r = zmtest::Request("GET", running.Url("/api/QueryRanking"), R"({"dappid":"Parvel"})", ca);
   EXPECT_EQ(r.status, 200) << r.error;
+}
+
+TEST(HttpsServer, OffersOnlyAeadSuites) {
+  zmtest::TempFolder folder;
+  RunningServer running(folder, ":memory:");
+  struct Case {
+    const char* ciphers;  // TLS 1.2 suites the client offers
+    bool served;
+  };
+  const Case cases[] = {
+      {"ECDHE-ECDSA-AES128-SHA256:ECDHE-ECDSA-AES256-SHA:ECDHE-ECDSA-AES128-SHA", false},  // CBC
+      {"ECDHE-ECDSA-AES128-GCM-SHA256", true},
+      {"ECDHE-ECDSA-CHACHA20-POLY1305", true},
+  };
+  for (const Case& c : cases) {
+    TlsClient client(running.server.port(), running.tls.certificate);
+    SSL_CTX_set_max_proto_version(client.ctx.native_handle(), TLS1_2_VERSION);
+    SSL_set_max_proto_version(client.stream.native_handle(), TLS1_2_VERSION);
+    ASSERT_EQ(SSL_set_cipher_list(client.stream.native_handle(), c.ciphers), 1);
+    EXPECT_EQ(!client.Handshake(), c.served) << c.ciphers;
+  }
+}
+
+TEST(HttpsServer, RefusesAPrivateKeyOthersCanRead) {
+  zmtest::TempFolder folder;
+  TlsFiles tls;
+  std::string error;
+  ASSERT_TRUE(EnsureSelfSigned(folder.File("tls"), tls, error)) << error;
+  std::filesystem::permissions(tls.privateKey, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+  GameStore store;
+  ApiHandler handler(store, zmtest::kSigningKey);
+  HttpsServer server(handler);
+  EXPECT_FALSE(server.Start("127.0.0.1", 0, tls, error));
+  EXPECT_NE(error.find("other users"), std::string::npos) << error;
+}
+
+TEST(TlsCertificate, AnExpiredOrExpiringSelfSignedCertificateIsMadeAnew) {
+  zmtest::TempFolder folder;
+  TlsFiles tls;
+  std::string error;
+  struct Case {
+    int days;  // validity of the certificate already there
+    bool renewed;
+  };
+  const Case cases[] = {{-1, true}, {3, true}, {30, false}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder.File("tls"));
+    ASSERT_TRUE(EnsureSelfSigned(folder.File("tls"), tls, error, c.days)) << error;
+    std::ifstream in(tls.certificate);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_TRUE(EnsureSelfSigned(folder.File("tls"), tls, error)) << error;
+    std::ifstream again(tls.certificate);
+    const std::string after((std::istreambuf_iterator<char>(again)), {});
+    EXPECT_EQ(before != after, c.renewed) << c.days;
+    EXPECT_GT(*SecondsToExpiry(tls.certificate), 7 * 86400) << c.days;
+  }
 }
 
 TEST(HttpsServer, DataSurvivesARestart) {
@@ -202,6 +270,7 @@ TEST(ServerProgram, PrintsItsPortServesAndStopsOnSigterm) {
     std::ofstream key(folder.File("signing.key"));
     key << zmtest::kSigningKey << "\n";
   }
+  std::filesystem::permissions(folder.File("signing.key"), std::filesystem::perms::owner_read);
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   pid_t pid = fork();
@@ -236,6 +305,96 @@ TEST(ServerProgram, PrintsItsPortServesAndStopsOnSigterm) {
   fclose(lines);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The program on a free port of 127.0.0.1 with a self-signed certificate; killed if a test fails.
+struct ServerProcess {
+  explicit ServerProcess(const zmtest::TempFolder& folder) {
+    const std::string keyFile = folder.File("signing.key");
+    std::ofstream(keyFile) << zmtest::kSigningKey << "\n";
+    std::filesystem::permissions(keyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    caFile = folder.File("tls/cert.pem");
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      const std::string tls = folder.File("tls"), data = folder.File("s.db");
+      execl(ZM_SERVER_EXE, ZM_SERVER_EXE, "--port", "0", "--self-signed", tls.c_str(), "--data", data.c_str(),
+            "--signing-key-file", keyFile.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    lines = fdopen(out[0], "r");
+    char line[256] = {};
+    if (!fgets(line, sizeof line, lines)) return;
+    const std::string text = line, marker = "https://127.0.0.1:";
+    if (text.find(marker) != std::string::npos)
+      port = static_cast<unsigned short>(std::stoi(text.substr(text.find(marker) + marker.size())));
+  }
+  ~ServerProcess() {
+    if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+    if (lines) fclose(lines);
+  }
+  std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+
+  pid_t pid = 0;
+  FILE* lines = nullptr;
+  unsigned short port = 0;
+  std::string caFile;
+};
+
+TEST(ServerProgram, ReportsHealthAndMetricsAndFinishesARequestUnderWayOnSigterm) {
+  zmtest::TempFolder folder;
+  ServerProcess server(folder);
+  ASSERT_GT(server.port, 0);
+
+  auto health = zmtest::Request("GET", server.Url("/health"), "", server.caFile);
+  EXPECT_EQ(health.status, 200) << health.error;
+  EXPECT_EQ(json::parse(health.body, nullptr, false)["status"], "ok") << health.body;
+  json feedback = {{"ucode", "p"}, {"dappid", "message"}, {"q", "hello"}};
+  zmtest::Sign(feedback, {"ucode", "dappid"});
+  ASSERT_EQ(zmtest::Request("POST", server.Url("/api/Message"), feedback.dump(), server.caFile).status, 200);
+  auto metrics = zmtest::Request("GET", server.Url("/metrics"), "", server.caFile);
+  EXPECT_EQ(metrics.status, 200) << metrics.error;
+  for (const char* line : {"zenmoor_requests_total{endpoint=\"/api/Message\",status=\"200\"} 1\n",
+                           "# TYPE zenmoor_connections_open gauge\n", "zenmoor_ranking_entries{ranking=\"Parvel\"} 0\n"})
+    EXPECT_NE(metrics.body.find(line), std::string::npos) << line << " in\n" << metrics.body;
+
+  // A request half sent when SIGTERM comes is still read, answered and closed; then the program ends.
+  feedback["q"] = "sent while stopping";
+  zmtest::Sign(feedback, {"ucode", "dappid"});
+  const std::string body = feedback.dump();
+  const std::string head = "POST /api/Message HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n";
+  TlsClient client(server.port, server.caFile);
+  ASSERT_FALSE(client.Handshake());
+  asio::write(client.stream, asio::buffer(head + body.substr(0, 10)));
+  kill(server.pid, SIGTERM);
+  for (;;) {  // stopped accepting: the signal has been taken
+    asio::io_context io;
+    asio::ip::tcp::socket probe(io);
+    boost::system::error_code ec;
+    probe.connect({asio::ip::make_address("127.0.0.1"), server.port}, ec);
+    if (ec) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  asio::write(client.stream, asio::buffer(body.substr(10)));
+  std::string reply;
+  char chunk[4096];
+  boost::system::error_code ec;
+  while (!ec) {
+    const size_t n = client.stream.read_some(asio::buffer(chunk), ec);
+    reply.append(chunk, n);
+  }
+  EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+  EXPECT_NE(reply.find("sent while stopping"), std::string::npos) << reply;
+  int status = 0;
+  waitpid(server.pid, &status, 0);
+  server.pid = 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(ServerProgram, RefusesToStartWithoutASigningKey) {
