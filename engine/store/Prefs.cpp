@@ -195,6 +195,11 @@ Usable OpenChecked(PrefsState& s, const std::string& path, std::string& error) {
     return Usable::Damaged;
   }
   if (!inMemory && !store::MakePrivateFile(path, error)) return Usable::Unavailable;
+  // SQLite gives its log files the mode of the database; logs an older version left get it too.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string ignored;
+    if (!inMemory && std::filesystem::is_regular_file(path + suffix, ec)) store::MakePrivateFile(path + suffix, ignored);
+  }
   if (!s.db.Open(path, error)) return Usable::Unavailable;
   auto fail = [&](int code) {
     if (error.empty()) error = s.db.lastError();

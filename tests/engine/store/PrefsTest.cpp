@@ -363,6 +363,17 @@ TEST(PrefsFile, TheDataFolderAndTheStoreAreTheUsersAlone) {
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   Prefs::Close();
+
+  // Files an older version made readable by everyone are narrowed at the next open.
+  WriteBytes(dir + "/prefs.db-wal", "");
+  for (const char* name : {"", "/prefs.db", "/prefs.db-wal"}) ::chmod((dir + name).c_str(), 0755);
+  ASSERT_TRUE(Prefs::Open(dir + "/prefs.db"));
+  for (const char* name : {"", "/prefs.db", "/prefs.db-wal"}) {
+    ASSERT_EQ(::stat((dir + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0077, 0u) << name;
+  }
+  EXPECT_EQ(Prefs::GetInt("k"), 1);
+  Prefs::Close();
   ::umask(previous);
 }
 
