@@ -1,10 +1,18 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/Engine.h"
 
 namespace engine {
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
 
 void DrawList::Add(DrawQuad quad) { quads_.push_back(std::move(quad)); }
 
@@ -39,20 +47,38 @@ Rect DrawList::AddText(std::string_view utf8, const TextStyle& style, Vector2 po
 }
 
 void DrawList::Sort() {
-  std::stable_sort(quads_.begin(), quads_.end(), [](const DrawQuad& a, const DrawQuad& b) {
-    return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+  // std::stable_sort takes a buffer from the heap on every call: sort keys that carry the
+  // submission index instead, then move the quads into place.
+  keys_.clear();
+  bool sorted = true;
+  for (size_t i = 0; i < quads_.size(); ++i) {
+    const DrawQuad& q = quads_[i];
+    if (i > 0 && (q.layer < keys_.back().layer || (q.layer == keys_.back().layer && !(q.order >= keys_.back().order)))) {
+      sorted = false;
+    }
+    // An order that is not a number sorts last, not into the comparison's undefined behaviour.
+    keys_.push_back({q.layer, std::isnan(q.order) ? std::numeric_limits<float>::infinity() : q.order, i});
+  }
+  if (sorted) return;
+  std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    return a.index < b.index;
   });
+  sorted_.clear();
+  for (const SortKey& k : keys_) sorted_.push_back(std::move(quads_[k.index]));
+  std::swap(quads_, sorted_);
+  sorted_.clear();
 }
 
 std::shared_ptr<const Texture> TextCache::Get(std::string_view utf8, const TextStyle& style) {
   if (utf8.empty()) return nullptr;
   uint64_t frame = Engine::Current().time().frameCount;
-  auto key = std::make_pair(std::string(utf8), style);
-  auto it = entries_.find(key);
+  auto it = entries_.find(std::make_pair(utf8, style));
   if (it == entries_.end()) {
     PixelCanvas pixels = Text::Render(utf8, style);
     if (pixels.empty()) return nullptr;
-    it = entries_.emplace(std::move(key), Entry{Texture::Create(std::move(pixels)), frame}).first;
+    it = entries_.emplace(std::make_pair(std::string(utf8), style), Entry{Texture::Create(std::move(pixels)), frame}).first;
   }
   it->second.lastFrame = frame;
   return it->second.texture;

@@ -49,6 +49,16 @@ struct DrawQuad {
   std::optional<Rect> clip;  // screen pixels; only what lies inside is drawn
 };
 
+// Whether the quad is an upright rectangle (its edges along the screen's axes, to a small fraction
+// of a pixel) with its texture upright on it too.
+bool IsUpright(const DrawQuad& quad);
+// Cuts an upright quad down to the part inside `bounds`, its texture coordinates cut to match, so
+// the same pixels show; false when nothing of it lies inside. With the texture's size in texels the
+// cut is moved out to whole texels. Other quads are left as they are (true).
+bool ClipUpright(DrawQuad& quad, const Rect& bounds, Vector2 texels = {});
+// The overlap of two rectangles (empty, of zero size, when they do not meet).
+Rect Intersection(const Rect& a, const Rect& b);
+
 class DrawList {
  public:
   void Add(DrawQuad quad);
@@ -62,14 +72,21 @@ class DrawList {
   Rect AddText(std::string_view utf8, const TextStyle& style, Vector2 position, Vector2 pivot, Color color, int layer,
                float order, std::optional<Rect> clip = {});
 
-  // Stable sort by (layer, order).
+  // Stable sort by (layer, order). Allocates nothing once the list has held as many quads before.
   void Sort();
   void Clear() { quads_.clear(); }
   const std::vector<DrawQuad>& quads() const { return quads_; }
   size_t size() const { return quads_.size(); }
 
  private:
+  struct SortKey {
+    int layer;
+    float order;
+    size_t index;
+  };
   std::vector<DrawQuad> quads_;
+  std::vector<DrawQuad> sorted_;
+  std::vector<SortKey> keys_;
 };
 
 // Keeps the images of texts drawn recently, so a label is rasterised once, not every frame.
@@ -86,7 +103,16 @@ class TextCache : public Service {
     std::shared_ptr<const Texture> texture;
     uint64_t lastFrame = 0;
   };
-  std::map<std::pair<std::string, TextStyle>, Entry, std::less<>> entries_;
+  // Looked up by the text's view, so that asking for a kept image copies no text.
+  struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      const std::string_view ta(a.first), tb(b.first);
+      return ta != tb ? ta < tb : a.second < b.second;
+    }
+  };
+  std::map<std::pair<std::string, TextStyle>, Entry, KeyLess> entries_;
 };
 
 }  // namespace engine

@@ -14,15 +14,20 @@
 namespace engine {
 
 // The SDL textures one SDL renderer made from our textures, uploaded again when a texture changes and
-// dropped once the texture is gone.
+// dropped once the texture is gone; and the vertex and index buffers of its frames, kept between
+// frames so that drawing allocates nothing once warm.
 struct Renderer::GpuCache {
   struct Entry {
     std::weak_ptr<const Texture> source;
     SDL_Texture* texture = nullptr;
     uint64_t version = 0;
+    bool opaque = false;
   };
   SDL_Renderer* renderer;
   std::map<uint64_t, Entry> entries;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  std::vector<uint8_t> upload;
 
   explicit GpuCache(SDL_Renderer* r) : renderer(r) {}
   ~GpuCache() {
@@ -31,22 +36,28 @@ struct Renderer::GpuCache {
   GpuCache(const GpuCache&) = delete;
   GpuCache& operator=(const GpuCache&) = delete;
 
-  SDL_Texture* Get(const std::shared_ptr<const Texture>& t) {
+  const Entry* Get(const std::shared_ptr<const Texture>& t) {
     if (t->width() == 0 || t->height() == 0) return nullptr;
     Entry& e = entries[t->id()];
-    if (e.texture && e.version == t->version()) return e.texture;
+    if (e.texture && e.version == t->version()) return &e;
     if (e.texture) SDL_DestroyTexture(e.texture);
     e.source = t;
     e.version = t->version();
-    e.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
+    e.opaque = t->opaque();
+    // ARGB8888 is the format of the window's surface, for which SDL's software blitters have their
+    // fast paths (from RGBA bytes they take a per-pixel path several times slower).
+    e.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
     if (!e.texture) {
       Debug::LogError(std::string("render: cannot make a texture: ") + SDL_GetError());
       entries.erase(t->id());
       return nullptr;
     }
-    SDL_UpdateTexture(e.texture, nullptr, t->pixels().pixels().data(), t->width() * 4);
+    upload.resize(static_cast<size_t>(t->width()) * t->height() * 4);
+    SDL_ConvertPixels(t->width(), t->height(), SDL_PIXELFORMAT_RGBA32, t->pixels().pixels().data(), t->width() * 4,
+                      SDL_PIXELFORMAT_ARGB8888, upload.data(), t->width() * 4);
+    SDL_UpdateTexture(e.texture, nullptr, upload.data(), t->width() * 4);
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    return e.texture;
+    return &e;
   }
 
   void DropExpired() {
@@ -76,58 +87,227 @@ void SetClip(SDL_Renderer* r, const std::optional<Rect>& clip, int screenHeight)
   SDL_RenderSetClipRect(r, &rect);
 }
 
-// Draws the sorted list, batching neighbouring quads that share texture and clip.
-void DrawQuads(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache, int screenHeight) {
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
+}  // namespace
+
+namespace {
+// Corners this close to an upright rectangle's (in pixels) are taken as that rectangle.
+constexpr float kUprightTolerance = 1.0f / 64;
+// Added to an output pixel edge before the renderer truncates it, against rounding below it.
+constexpr float kSnapMargin = 1.0f / 64;
+bool Same(float a, float b) { return std::fabs(a - b) <= kUprightTolerance; }
+}  // namespace
+
+bool IsUpright(const DrawQuad& q) {
+  const auto& c = q.corners;
+  const auto& uv = q.uv;
+  return Same(c[0].y, c[1].y) && Same(c[2].y, c[3].y) && Same(c[0].x, c[3].x) && Same(c[1].x, c[2].x) &&
+         !Same(c[0].x, c[1].x) && !Same(c[0].y, c[3].y) && uv[0].y == uv[1].y && uv[2].y == uv[3].y &&
+         uv[0].x == uv[3].x && uv[1].x == uv[2].x;
+}
+
+namespace {
+
+// One axis of an upright quad: from position a (texture coordinate ta) to b (tb), cut to lo..hi;
+// with `texels` > 0 the cut is moved out to whole texels (never past the quad's own ends).
+void ClipAxis(float& a, float& b, float& ta, float& tb, float lo, float hi, float texels) {
+  const float a0 = a, b0 = b, ta0 = ta, tb0 = tb;
+  auto t = [&](float x) { return ta0 + (tb0 - ta0) * ((x - a0) / (b0 - a0)); };
+  auto x = [&](float tex) { return a0 + (b0 - a0) * ((tex - ta0) / (tb0 - ta0)); };
+  const bool forward = a0 < b0;
+  float na = forward ? std::max(a0, lo) : std::min(a0, hi);
+  float nb = forward ? std::min(b0, hi) : std::max(b0, lo);
+  float nta = na == a0 ? ta0 : t(na), ntb = nb == b0 ? tb0 : t(nb);
+  if (texels > 0 && ta0 != tb0) {
+    const bool up = ta0 < tb0;
+    if (na != a0) {
+      float snapped = (up ? std::floor(nta * texels) : std::ceil(nta * texels)) / texels;
+      snapped = up ? std::max(snapped, ta0) : std::min(snapped, ta0);
+      nta = snapped;
+      na = snapped == ta0 ? a0 : x(snapped);
+    }
+    if (nb != b0) {
+      float snapped = (up ? std::ceil(ntb * texels) : std::floor(ntb * texels)) / texels;
+      snapped = up ? std::min(snapped, tb0) : std::max(snapped, tb0);
+      ntb = snapped;
+      nb = snapped == tb0 ? b0 : x(snapped);
+    }
+  }
+  a = na;
+  b = nb;
+  ta = nta;
+  tb = ntb;
+}
+
+}  // namespace
+
+bool ClipUpright(DrawQuad& q, const Rect& bounds, Vector2 texels) {
+  if (!IsUpright(q)) return true;
+  auto& c = q.corners;
+  auto& uv = q.uv;
+  // Corners 0 and 2 are opposite; the texture coordinates run linearly between them on each axis.
+  float x0 = c[0].x, x1 = c[2].x, y0 = c[0].y, y1 = c[2].y;
+  if (std::max(x0, x1) <= bounds.x || std::min(x0, x1) >= bounds.xMax() || std::max(y0, y1) <= bounds.y ||
+      std::min(y0, y1) >= bounds.yMax()) {
+    return false;
+  }
+  float u0 = uv[0].x, u1 = uv[2].x, v0 = uv[0].y, v1 = uv[2].y;
+  ClipAxis(x0, x1, u0, u1, bounds.x, bounds.xMax(), texels.x);
+  ClipAxis(y0, y1, v0, v1, bounds.y, bounds.yMax(), texels.y);
+  c = {Vector2{x0, y0}, Vector2{x1, y0}, Vector2{x1, y1}, Vector2{x0, y1}};
+  uv = {Vector2{u0, v0}, Vector2{u1, v0}, Vector2{u1, v1}, Vector2{u0, v1}};
+  return true;
+}
+
+namespace {
+
+bool CoversOpaquely(const DrawQuad& q, Renderer::GpuCache& cache, float w, float h) {
+  if (q.clip && !(q.clip->x <= 0 && q.clip->y <= 0 && q.clip->xMax() >= w && q.clip->yMax() >= h)) return false;
+  if (ToByte(q.color.a) != 255 || !IsUpright(q)) return false;
+  if (std::min(q.corners[0].x, q.corners[2].x) > 0 || std::max(q.corners[0].x, q.corners[2].x) < w) return false;
+  if (std::min(q.corners[0].y, q.corners[2].y) > 0 || std::max(q.corners[0].y, q.corners[2].y) < h) return false;
+  if (!q.texture) return true;
+  const auto* e = cache.Get(q.texture);
+  return e && e->opaque;
+}
+
+// Draws the sorted list, batching neighbouring quads that share texture, clip and blending. Quads
+// wholly under a later one that covers the screen opaquely are not drawn, nor is the clear colour.
+void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache, int w, int h, Color clear) {
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);  // also the letter-box bars
+  const auto& quads = list.quads();
+  size_t first = quads.size();
+  while (first > 0 && !CoversOpaquely(quads[first - 1], cache, static_cast<float>(w), static_cast<float>(h))) --first;
+  if (first == 0) {
+    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+    SDL_Rect all{0, 0, w, h};
+    SDL_RenderFillRect(r, &all);
+  } else {
+    --first;
+  }
+  const Rect screen{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(r, &scaleX, &scaleY);
+  if (!(scaleX > 0) || !(scaleY > 0)) scaleX = scaleY = 1;
+  auto& vertices = cache.vertices;
+  auto& indices = cache.indices;
+  vertices.clear();
+  indices.clear();
   const DrawQuad* batchStart = nullptr;
   SDL_Texture* batchTexture = nullptr;
+  bool batchOpaque = false;
   auto flush = [&] {
     if (!batchStart || indices.empty()) return;
-    SetClip(r, batchStart->clip, screenHeight);
+    SetClip(r, batchStart->clip, h);
+    const SDL_BlendMode mode = batchOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (batchTexture) {
+      SDL_SetTextureBlendMode(batchTexture, mode);
+    } else {
+      SDL_SetRenderDrawBlendMode(r, mode);
+    }
     SDL_RenderGeometry(r, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
     vertices.clear();
     indices.clear();
   };
-  for (const DrawQuad& q : list.quads()) {
+  for (size_t i = first; i < quads.size(); ++i) {
+    DrawQuad q = quads[i];
     // The rasteriser works in fixed point: corners that are not numbers or lie absurdly far out of
     // the screen are not drawable.
     bool drawable = true;
     for (const Vector2& c : q.corners) drawable = drawable && std::fabs(c.x) < 1e6f && std::fabs(c.y) < 1e6f;
     if (!drawable) continue;
-    SDL_Texture* tex = nullptr;
+    const Renderer::GpuCache::Entry* entry = nullptr;
     if (q.texture) {
-      tex = cache.Get(q.texture);
-      if (!tex) continue;
+      entry = cache.Get(q.texture);
+      if (!entry) continue;
     }
-    if (q.color.a <= 0) continue;
-    if (!batchStart || tex != batchTexture || q.clip != batchStart->clip) {
-      flush();
-      batchStart = &q;
-      batchTexture = tex;
-    }
+    // The software rasteriser pays for the parts of a quad outside the screen too. A copy takes
+    // whole texels: the cut stays on texel edges so that the picture does not shift.
+    const Vector2 texels = q.texture ? Vector2{static_cast<float>(q.texture->width()), static_cast<float>(q.texture->height())}
+                                     : Vector2{};
+    if (!ClipUpright(q, screen, texels)) continue;
     SDL_Color c{ToByte(q.color.r), ToByte(q.color.g), ToByte(q.color.b), ToByte(q.color.a)};
-    int base = static_cast<int>(vertices.size());
-    for (int i = 0; i < 4; ++i) {
-      vertices.push_back(SDL_Vertex{SDL_FPoint{q.corners[i].x, screenHeight - q.corners[i].y}, c,
-                                    SDL_FPoint{q.uv[i].x, q.uv[i].y}});
+    if (c.a == 0) continue;
+    SDL_Texture* tex = entry ? entry->texture : nullptr;
+    const bool opaque = c.a == 255 && (!entry || entry->opaque);
+    if (tex && IsUpright(q)) {
+      // An upright image is a copy of a texture rectangle: SDL's software renderer takes two
+      // triangles that form one for a copy anyway, but guesses its direction, and a copy it takes
+      // for a flipped one is scaled and rotated through a temporary image the size of the quad.
+      flush();
+      batchStart = nullptr;
+      SetClip(r, q.clip, h);
+      SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(tex, c.a);
+      const float tw = static_cast<float>(q.texture->width()), th = static_cast<float>(q.texture->height());
+      // Corner 3 is the top-left of the image, corner 1 its bottom-right.
+      const float u0 = q.uv[3].x, u1 = q.uv[1].x, v0 = q.uv[3].y, v1 = q.uv[1].y;
+      const float x0 = std::min(q.corners[0].x, q.corners[1].x), x1 = std::max(q.corners[0].x, q.corners[1].x);
+      const float yTop = std::max(q.corners[0].y, q.corners[3].y), yBottom = std::min(q.corners[0].y, q.corners[3].y);
+      int flip = SDL_FLIP_NONE;
+      if ((u0 > u1) != (q.corners[3].x > q.corners[1].x)) flip |= SDL_FLIP_HORIZONTAL;
+      if ((v0 > v1) != (q.corners[3].y < q.corners[1].y)) flip |= SDL_FLIP_VERTICAL;
+      const int sx0 = static_cast<int>(std::lround(std::min(u0, u1) * tw)), sx1 = static_cast<int>(std::lround(std::max(u0, u1) * tw));
+      const int sy0 = static_cast<int>(std::lround(std::min(v0, v1) * th)), sy1 = static_cast<int>(std::lround(std::max(v0, v1) * th));
+      SDL_Rect src{sx0, sy0, std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
+      // The software renderer truncates the scaled position and size of a copy apart, which opens
+      // seams between neighbours: put the edges on whole output pixels (as rasterising would).
+      auto snap = [](float a, float b, float scale, float& at, float& size) {
+        const float lo = std::round(a * scale), hi = std::round(b * scale);
+        at = (lo + kSnapMargin) / scale;
+        size = (hi - lo + kSnapMargin) / scale;
+      };
+      SDL_FRect dst;
+      snap(x0, x1, scaleX, dst.x, dst.w);
+      snap(h - yTop, h - yBottom, scaleY, dst.y, dst.h);
+      if (dst.w < 1 / scaleX || dst.h < 1 / scaleY) continue;
+      if (flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(r, tex, &src, &dst);
+      } else {
+        SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+      }
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+      continue;
     }
-    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    if (!batchStart || tex != batchTexture || q.clip != batchStart->clip || opaque != batchOpaque) {
+      flush();
+      batchStart = &quads[i];
+      batchTexture = tex;
+      batchOpaque = opaque;
+    }
+    int base = static_cast<int>(vertices.size());
+    for (int k = 0; k < 4; ++k) {
+      vertices.push_back(SDL_Vertex{SDL_FPoint{q.corners[k].x, h - q.corners[k].y}, c, SDL_FPoint{q.uv[k].x, q.uv[k].y}});
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
   }
   flush();
   SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
-void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache, int w, int h, Color clear) {
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);  // also the letter-box bars
-  SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
-  SDL_Rect all{0, 0, w, h};
-  SDL_RenderFillRect(r, &all);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  DrawQuads(r, list, cache, h);
+}  // namespace
+
+namespace {
+
+// Whether an "accelerated" renderer is GL over a CPU rasteriser (Mesa's llvmpipe or softpipe).
+bool DrawsOnTheCpu(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (std::strstr(name, cpu)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -154,31 +334,39 @@ bool Renderer::SetScreenSize(int width, int height) {
 
 Renderer::SourceId Renderer::AddDrawSource(std::function<void(DrawList&)> source) {
   SourceId id = nextSource_++;
-  sources_.push_back({id, std::move(source)});
+  sources_.push_back(std::make_unique<Source>(Source{id, std::move(source)}));
   return id;
 }
 
 void Renderer::RemoveDrawSource(SourceId id) {
-  std::erase_if(sources_, [id](const Source& s) { return s.id == id; });
+  if (building_) {
+    // The running source may be this one: it is dropped once the frame is built.
+    for (auto& s : sources_) {
+      if (s && s->id == id) s->removed = true;
+    }
+    return;
+  }
+  std::erase_if(sources_, [id](const std::unique_ptr<Source>& s) { return s->id == id; });
 }
 
 void Renderer::BuildFrame(DrawList& out) {
   out.Clear();
-  // A source may add or remove sources while it runs: iterate over a copy of the ids.
-  std::vector<SourceId> ids;
-  ids.reserve(sources_.size());
-  for (const Source& s : sources_) ids.push_back(s.id);
-  for (SourceId id : ids) {
-    auto it = std::find_if(sources_.begin(), sources_.end(), [id](const Source& s) { return s.id == id; });
-    if (it == sources_.end()) continue;
-    auto fn = it->fn;
-    fn(out);
+  // A source may add or remove sources while it runs: the ones added run from the next frame, the
+  // ones removed stay alive (unrun) until the loop is over.
+  const size_t count = sources_.size();
+  building_ = true;
+  for (size_t i = 0; i < count; ++i) {
+    Source* s = sources_[i].get();
+    if (!s->removed) s->fn(out);
   }
+  building_ = false;
+  std::erase_if(sources_, [](const std::unique_ptr<Source>& s) { return s->removed; });
   out.Sort();
 }
 
 bool Renderer::CaptureFrame(PixelCanvas& out) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+  // The window's format (see GpuCache), so that the capture draws as the window does.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
     Debug::LogError(std::string("render: no offscreen image: ") + SDL_GetError());
     return false;
@@ -200,10 +388,8 @@ bool Renderer::CaptureFrame(PixelCanvas& out) {
   out = PixelCanvas(width_, height_);
   auto& px = out.mutablePixels();
   SDL_LockSurface(surface);
-  for (int y = 0; y < height_; ++y) {
-    std::memcpy(&px[static_cast<size_t>(y) * width_ * 4], static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch,
-                static_cast<size_t>(width_) * 4);
-  }
+  SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch, SDL_PIXELFORMAT_RGBA32,
+                    px.data(), width_ * 4);
   SDL_UnlockSurface(surface);
   SDL_FreeSurface(surface);
   return true;
@@ -244,7 +430,18 @@ bool Renderer::OpenWindow(const std::string& title, int windowWidth, int windowH
   }
   // Below this the phone-sized type of the screens can no longer be read.
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+  // The software renderer draws into the window's surface; unless told otherwise SDL would show that
+  // surface through a GL texture, which on a machine without a GPU costs more than the plain copy.
+  // (GPU renderers do not use the surface.)
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (windowRenderer_ && !(asked && *asked) && DrawsOnTheCpu(windowRenderer_)) {
+    // A GL driver that rasterises on the CPU draws our frames slower than SDL's own software
+    // renderer does: take the GPU renderer only when there is a GPU behind it.
+    SDL_DestroyRenderer(windowRenderer_);
+    windowRenderer_ = nullptr;
+  }
   if (!windowRenderer_) windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!windowRenderer_) {
     Debug::LogError(std::string("render: no renderer for the window: ") + SDL_GetError());

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,12 +79,14 @@ class Renderer : public Service {
   struct Source {
     SourceId id;
     std::function<void(DrawList&)> fn;
+    bool removed = false;
   };
   void OnRenderPhase();
 
   int width_ = 1080;
   int height_ = 1920;
-  std::vector<Source> sources_;
+  std::vector<std::unique_ptr<Source>> sources_;
+  bool building_ = false;
   SourceId nextSource_ = 1;
   Engine::HookId hook_ = 0;
   SDL_Window* window_ = nullptr;

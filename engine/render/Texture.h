@@ -19,6 +19,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   const PixelCanvas& pixels() const { return pixels_; }
   // Replaces the pixels; renderers upload them again before the next draw.
   void Update(PixelCanvas pixels);
+  // Every pixel fully opaque (known when the pixels are set): drawn over, it hides what lies below.
+  bool opaque() const { return opaque_; }
   uint64_t id() const { return id_; }
   uint64_t version() const { return version_; }
 
@@ -26,6 +28,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   PixelCanvas pixels_;
   uint64_t id_;
   uint64_t version_ = 1;
+  bool opaque_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/WorldRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/GameObject.h"
@@ -76,22 +77,25 @@ Camera* RenderWorld::MainCamera() const {
 
 std::vector<Camera*> RenderWorld::DrawingCameras() const {
   std::vector<Camera*> out;
-  for (Camera* c : cameras_) {
-    if (!c->destroyPending() && c->isActiveAndEnabled()) out.push_back(c);
-  }
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  CollectDrawingCameras(out);
   return out;
 }
 
+void RenderWorld::CollectDrawingCameras(std::vector<Camera*>& out) const {
+  out.clear();
+  for (Camera* c : cameras_) {
+    if (!c->destroyPending() && c->isActiveAndEnabled()) out.push_back(c);
+  }
+  // Stable by insertion: a camera made earlier draws first among equal depths.
+  for (size_t i = 1; i < out.size(); ++i) {
+    for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
+  }
+}
+
 void RenderWorld::Draw(DrawList& list) {
-  std::vector<Camera*> cams = DrawingCameras();
-  struct Item {
-    int sortingOrder;
-    float viewDepth;
-    uint64_t index;
-    WorldRenderer* renderer;
-  };
-  std::vector<Item> items;
+  std::vector<Camera*>& cams = drawingCameras_;
+  CollectDrawingCameras(cams);
+  std::vector<Item>& items = items_;
   Renderer& screen = Renderer::Get();
   for (size_t rank = 0; rank < cams.size(); ++rank) {
     Camera& cam = *cams[rank];
@@ -107,9 +111,11 @@ void RenderWorld::Draw(DrawList& list) {
       int objLayer = r->gameObject()->layer();
       if (objLayer < 0 || objLayer > 31 || !(cam.cullingMask & (1u << objLayer))) continue;
       float z = cam.WorldToCameraSpace(r->transform()->position()).z;
+      if (std::isnan(z)) z = 0;  // keeps the sort's order strict
       items.push_back({r->sortingOrder, z, r->creationIndex(), r});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    // The creation index makes the order total, so an unstable sort (which allocates nothing) keeps it.
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
       if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
       if (a.viewDepth != b.viewDepth) return a.viewDepth > b.viewDepth;  // far first
       return a.index < b.index;

@@ -70,7 +70,17 @@ class RenderWorld : public Service {
   void Draw(DrawList& list);
 
  private:
+  struct Item {
+    int sortingOrder;
+    float viewDepth;
+    uint64_t index;
+    WorldRenderer* renderer;
+  };
+  void CollectDrawingCameras(std::vector<Camera*>& out) const;
+
   std::vector<Camera*> cameras_;
+  std::vector<Camera*> drawingCameras_;  // kept between frames, like items_
+  std::vector<Item> items_;
   std::vector<WorldRenderer*> renderers_;
   uint64_t nextIndex_ = 1;
   std::shared_ptr<Texture> particleTexture_;

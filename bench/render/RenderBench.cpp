@@ -1,0 +1,141 @@
+// What a frame of the board game costs to draw: a 28 × 28 battle (the largest board) shown in a
+// window of the size the game opens by default, through SDL's software renderer (as on a machine
+// without a GPU driver), through SDL's GL renderer and through the renderer the game takes, against
+// the same window showing an empty frame (the clear and the present alone), all in one run. Heap allocations per frame are
+// counted by replacing the global operator new (SDL's own allocations go through malloc and are not
+// counted). Needs a display: run it under `xvfb-run -s "-screen 0 1920x1080x24"`.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include <stdlib.h>
+
+#include "battle/BattleDriver.h"
+#include "battle/GuideController.h"
+#include "content/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/driver/Driver.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/Prefs.h"
+
+// The replaced operator new hands out malloc memory, so free() is the matching release.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Settings in a throw-away folder, so that the bench reads no player's data.
+class ScratchPrefs {
+ public:
+  ScratchPrefs() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zm-bench-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    engine::Prefs::Open((path_ / "prefs.db").string());
+  }
+  ~ScratchPrefs() {
+    engine::Prefs::Close();
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The window size the game opens with when none is asked for (as RunWindowed chooses it).
+void DefaultWindowSize(int& w, int& h) {
+  h = 960;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
+      h = std::max(engine::Renderer::kMinimumWindowHeight, mode.h * 85 / 100);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  w = h * 9 / 16;
+}
+
+enum class Scene { Empty, Battle28 };
+
+// `driver`: the SDL render driver to ask for, or empty for the one the game takes.
+void RenderFrames(benchmark::State& state, Scene scene, const char* driver) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+  ScratchPrefs prefs;
+  engine::Engine engine;
+  content::RegisterAll();
+  Zenmoor::Game::Battle::RegisterDriverCommands();
+  if (scene == Scene::Battle28) {
+    // A player who has seen the rules: the battle opens without them over the board.
+    engine::Prefs::SetInt(Zenmoor::Game::Battle::GuideController::kPlayKey, 1);
+    engine::SceneManager::LoadScene("BattleMain");
+    engine.RunFrames(3);
+    std::string reply = engine::Driver::Execute(R"({"cmd":"battle.start","mode":"CHALLENGE","level":60})");
+    if (reply.find("\"col_count\":28") == std::string::npos) {
+      state.SkipWithError(("no 28 x 28 battle: " + reply).c_str());
+      return;
+    }
+  }
+  int w = 0, h = 0;
+  DefaultWindowSize(w, h);
+  engine::Renderer& renderer = engine::Renderer::Get();
+  if (!renderer.OpenWindow("bench", w, h)) {
+    state.SkipWithError("no window (run under xvfb-run)");
+    return;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(SDL_GetRenderer(renderer.window()), &info);
+  engine.RunFrames(60);  // the battle's opening animations settle; textures are uploaded
+  long long frames = 0;
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    renderer.Present();
+    ++frames;
+  }
+  const long long allocations = g_allocations.load() - before;
+  // A whole frame in the window: the updates, the physics and the present.
+  const long long stepBefore = g_allocations.load();
+  constexpr int kSteps = 30;
+  for (int i = 0; i < kSteps; ++i) engine.Step(1 / 60.f);
+  const long long stepAllocations = g_allocations.load() - stepBefore;
+  state.counters["allocs_per_present"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["allocs_per_step"] = static_cast<double>(stepAllocations) / kSteps;
+  state.counters["window_w"] = w;
+  state.counters["window_h"] = h;
+  state.SetLabel(info.name ? info.name : "?");
+  renderer.CloseWindow();
+}
+
+void BM_Present_Empty_Software(benchmark::State& s) { RenderFrames(s, Scene::Empty, "software"); }
+void BM_Present_Battle28_Software(benchmark::State& s) { RenderFrames(s, Scene::Battle28, "software"); }
+void BM_Present_Empty_OpenGL(benchmark::State& s) { RenderFrames(s, Scene::Empty, "opengl"); }
+void BM_Present_Battle28_OpenGL(benchmark::State& s) { RenderFrames(s, Scene::Battle28, "opengl"); }
+void BM_Present_Battle28_AsTheGameOpens(benchmark::State& s) { RenderFrames(s, Scene::Battle28, ""); }
+
+BENCHMARK(BM_Present_Empty_Software)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Present_Battle28_Software)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Present_Empty_OpenGL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Present_Battle28_OpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Present_Battle28_AsTheGameOpens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,227 @@
+// The renderer's shortcuts must not change what a frame shows: quads cut to the screen, copies of
+// upright images (flipped ones included), quads hidden under an opaque cover, sources that come and
+// go while a frame is built, the key sort.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+bool Near(Color a, Color b, float tol = 0.03f) {
+  return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
+}
+
+// Screen y grows upwards; captured images have their top row first.
+Color At(const PixelCanvas& img, int x, int screenY) { return img.GetPixel(x, img.height() - 1 - screenY); }
+
+DrawQuad Upright(Rect r, Rect uv) {
+  DrawList list;
+  list.AddImage(nullptr, r, Color::white(), 0, 0, {}, uv);
+  return list.quads()[0];
+}
+
+TEST(ClipUpright, CutsAQuadToTheBoundsWithTheSameTexturePerPoint) {
+  // 1000 px wide over u 0..1: the screen's x 0..100 shows u 0.4..0.5.
+  DrawQuad q = Upright({-400, -50, 1000, 200}, {0, 0, 1, 1});
+  ASSERT_TRUE(ClipUpright(q, {0, 0, 100, 100}));
+  EXPECT_FLOAT_EQ(q.corners[0].x, 0);
+  EXPECT_FLOAT_EQ(q.corners[0].y, 0);
+  EXPECT_FLOAT_EQ(q.corners[2].x, 100);
+  EXPECT_FLOAT_EQ(q.corners[2].y, 100);
+  // v runs from 1 at the bottom (y -50) to 0 at the top (y 150).
+  EXPECT_NEAR(q.uv[0].x, 0.4f, 1e-5f);
+  EXPECT_NEAR(q.uv[2].x, 0.5f, 1e-5f);
+  EXPECT_NEAR(q.uv[0].y, 0.75f, 1e-5f);
+  EXPECT_NEAR(q.uv[2].y, 0.25f, 1e-5f);
+  EXPECT_TRUE(IsUpright(q));
+
+  DrawQuad mirrored = Upright({-400, 0, 1000, 100}, {0, 0, 1, 1});
+  std::swap(mirrored.uv[0], mirrored.uv[1]);
+  std::swap(mirrored.uv[2], mirrored.uv[3]);
+  ASSERT_TRUE(ClipUpright(mirrored, {0, 0, 100, 100}));
+  EXPECT_NEAR(mirrored.uv[0].x, 0.6f, 1e-5f);
+  EXPECT_NEAR(mirrored.uv[1].x, 0.5f, 1e-5f);
+
+  // Cut at whole texels of a 4 x 4 texture (10 px each, the first from -5): the cut moves out.
+  DrawQuad texelled = Upright({-5, -5, 40, 40}, {0, 0, 1, 1});
+  ASSERT_TRUE(ClipUpright(texelled, {0, 0, 20, 20}, {4, 4}));
+  EXPECT_FLOAT_EQ(texelled.corners[0].x, -5);
+  EXPECT_FLOAT_EQ(texelled.corners[2].x, 25);
+  EXPECT_FLOAT_EQ(texelled.uv[0].x, 0);
+  EXPECT_FLOAT_EQ(texelled.uv[2].x, 0.75f);
+  EXPECT_FLOAT_EQ(texelled.uv[0].y, 1);  // the bottom edge stays where it was
+  EXPECT_FLOAT_EQ(texelled.uv[2].y, 0.25f);
+
+  DrawQuad outside = Upright({200, 0, 50, 50}, {0, 0, 1, 1});
+  EXPECT_FALSE(ClipUpright(outside, {0, 0, 100, 100}));
+
+  DrawQuad turned;
+  turned.corners = {Vector2{50, -100}, Vector2{300, 50}, Vector2{50, 200}, Vector2{-200, 50}};
+  DrawQuad before = turned;
+  EXPECT_FALSE(IsUpright(turned));
+  EXPECT_TRUE(ClipUpright(turned, {0, 0, 100, 100}));
+  EXPECT_EQ(turned.corners, before.corners);
+}
+
+// A texture whose columns are distinct grey levels and whose rows are distinct blue levels.
+std::shared_ptr<Texture> Ramp(int w, int h) {
+  PixelCanvas c(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      c.SetPixel(x, y, Color((x + 0.5f) / w, 0.2f, (y + 0.5f) / h, 1));
+    }
+  }
+  return Texture::Create(std::move(c));
+}
+
+TEST(Renderer, AQuadFarLargerThanTheScreenShowsWhatItsVisiblePartShows) {
+  Engine engine;
+  Renderer& r = Renderer::Get();
+  ASSERT_TRUE(r.SetScreenSize(60, 90));
+  auto ramp = Ramp(64, 64);
+  // Six screens wide and high, as a backdrop seen from near is.
+  Rect huge{-150, -225, 360, 540};
+  Rect uv{0, 0, 1, 1};
+  int id = r.AddDrawSource([&](DrawList& list) { list.AddImage(ramp, huge, Color::white(), 0, 0, {}, uv); });
+  PixelCanvas big;
+  ASSERT_TRUE(r.CaptureFrame(big));
+  // The same texture rectangle drawn over the screen alone.
+  huge = {0, 0, 60, 90};
+  uv = {150.0f / 360, 225.0f / 540, 60.0f / 360, 90.0f / 540};
+  PixelCanvas exact;
+  ASSERT_TRUE(r.CaptureFrame(exact));
+  r.RemoveDrawSource(id);
+  int differing = 0;
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 0; x < 60; ++x) differing += Near(At(big, x, y), At(exact, x, y), 0.04f) ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0);
+  // And it is the middle of the ramp, not a squeezed whole.
+  EXPECT_NEAR(At(big, 30, 45).r, 0.5f, 0.05f);
+  EXPECT_NEAR(At(big, 0, 45).r, 150.0f / 360, 0.05f);
+}
+
+TEST(Renderer, FlippedImagesShowMirrored) {
+  Engine engine;
+  Renderer& r = Renderer::Get();
+  ASSERT_TRUE(r.SetScreenSize(40, 40));
+  r.clearColor = Color::black();
+  PixelCanvas c(2, 2);
+  c.SetPixel(0, 0, Color::red());    // top left
+  c.SetPixel(1, 0, Color::green());  // top right
+  c.SetPixel(0, 1, Color::blue());   // bottom left
+  c.SetPixel(1, 1, Color::white());  // bottom right
+  auto tex = Texture::Create(std::move(c));
+  bool flipX = false, flipY = false;
+  r.AddDrawSource([&](DrawList& list) {
+    Rect uv{flipX ? 1.0f : 0.0f, flipY ? 1.0f : 0.0f, flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f};
+    list.AddImage(tex, {0, 0, 40, 40}, Color::white(), 0, 0, {}, uv);
+  });
+  auto corners = [&] {
+    PixelCanvas img;
+    EXPECT_TRUE(r.CaptureFrame(img));
+    return std::array<Color, 4>{At(img, 3, 36), At(img, 36, 36), At(img, 3, 3), At(img, 36, 3)};
+  };
+  auto plain = corners();
+  EXPECT_TRUE(Near(plain[0], Color::red()));
+  EXPECT_TRUE(Near(plain[1], Color::green()));
+  EXPECT_TRUE(Near(plain[2], Color::blue()));
+  EXPECT_TRUE(Near(plain[3], Color::white()));
+  flipX = true;
+  auto mirrored = corners();
+  EXPECT_TRUE(Near(mirrored[0], Color::green()));
+  EXPECT_TRUE(Near(mirrored[1], Color::red()));
+  EXPECT_TRUE(Near(mirrored[2], Color::white()));
+  flipX = false;
+  flipY = true;
+  auto upsideDown = corners();
+  EXPECT_TRUE(Near(upsideDown[0], Color::blue()));
+  EXPECT_TRUE(Near(upsideDown[2], Color::red()));
+  EXPECT_TRUE(Near(upsideDown[3], Color::green()));
+}
+
+TEST(Renderer, NeighbouringImagesAtFractionalEdgesLeaveNoSeam) {
+  Engine engine;
+  Renderer& r = Renderer::Get();
+  ASSERT_TRUE(r.SetScreenSize(100, 20));
+  r.clearColor = Color::black();
+  auto white = Texture::Create(PixelCanvas(8, 8, Color::white()));
+  r.AddDrawSource([&](DrawList& list) {
+    // Truncating x and width apart would end the first at 50 and start the second at 51.
+    list.AddImage(white, {10.6f, 0, 40.6f, 20}, Color::white(), 0, 0);
+    list.AddImage(white, {51.2f, 0, 30.3f, 20}, Color::white(), 0, 1);
+  });
+  PixelCanvas img;
+  ASSERT_TRUE(r.CaptureFrame(img));
+  for (int x = 12; x < 80; ++x) EXPECT_TRUE(Near(At(img, x, 10), Color::white())) << "column " << x;
+}
+
+TEST(Renderer, OnlyAnOpaqueCoverHidesWhatLiesBelow) {
+  Engine engine;
+  Renderer& r = Renderer::Get();
+  ASSERT_TRUE(r.SetScreenSize(20, 20));
+  r.clearColor = Color::red();
+  PixelCanvas holed(4, 4, Color::blue());
+  holed.SetPixel(0, 3, Color::clear());  // bottom-left texel: see-through
+  auto cover = Texture::Create(holed);
+  EXPECT_FALSE(cover->opaque());
+  r.AddDrawSource([&](DrawList& list) {
+    list.AddRect({0, 0, 5, 5}, Color::green(), 0, 0);
+    list.AddImage(cover, {-5, -5, 40, 40}, Color::white(), 0, 1);
+  });
+  PixelCanvas img;
+  ASSERT_TRUE(r.CaptureFrame(img));
+  // The texel over the bottom-left corner lets the green square below show.
+  EXPECT_TRUE(Near(At(img, 0, 0), Color::green(), 0.3f));
+  EXPECT_TRUE(Near(At(img, 15, 15), Color::blue()));
+  // Made opaque: the green square is hidden, and nothing of the clear colour shows.
+  cover->Update(PixelCanvas(4, 4, Color::blue()));
+  EXPECT_TRUE(cover->opaque());
+  ASSERT_TRUE(r.CaptureFrame(img));
+  EXPECT_TRUE(Near(At(img, 0, 0), Color::blue()));
+  EXPECT_TRUE(Near(At(img, 19, 19), Color::blue()));
+}
+
+TEST(Renderer, SourcesRemovedOrAddedWhileAFrameIsBuilt) {
+  Engine engine;
+  Renderer& r = Renderer::Get();
+  int selfRuns = 0, laterRuns = 0, addedRuns = 0;
+  Renderer::SourceId self = 0, later = 0;
+  bool added = false;
+  self = r.AddDrawSource([&](DrawList&) {
+    ++selfRuns;
+    r.RemoveDrawSource(self);   // itself, while it runs
+    r.RemoveDrawSource(later);  // one that has not run yet this frame
+    if (!added) {
+      added = true;
+      r.AddDrawSource([&](DrawList&) { ++addedRuns; });
+    }
+  });
+  later = r.AddDrawSource([&](DrawList&) { ++laterRuns; });
+  DrawList list;
+  r.BuildFrame(list);
+  EXPECT_EQ(selfRuns, 1);
+  EXPECT_EQ(laterRuns, 0);
+  EXPECT_EQ(addedRuns, 0);  // from the next frame on
+  r.BuildFrame(list);
+  EXPECT_EQ(selfRuns, 1);
+  EXPECT_EQ(addedRuns, 1);
+}
+
+TEST(DrawList, SortKeepsTheSubmissionOrderOfEqualKeys) {
+  DrawList list;
+  const float orders[] = {2, 1, 2, NAN, 1, 0};
+  const int layers[] = {5, 5, 5, 5, 5, 0};
+  for (int i = 0; i < 6; ++i) list.AddRect({static_cast<float>(i), 0, 1, 1}, Color::white(), layers[i], orders[i]);
+  list.Sort();
+  std::vector<int> xs;
+  for (const DrawQuad& q : list.quads()) xs.push_back(static_cast<int>(q.corners[0].x));
+  EXPECT_EQ(xs, (std::vector<int>{5, 1, 4, 0, 2, 3}));
+}
+
+}  // namespace
+}  // namespace engine
