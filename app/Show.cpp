@@ -1,5 +1,6 @@
 #include "app/Show.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -42,6 +43,11 @@ engine::Vector2 Show::BoxSize(float textWidth) {
   return {width, height};
 }
 
+float Show::DrawScale(float boxWidth) {
+  if (boxWidth <= 0) return kDrawScale;
+  return std::min(kDrawScale, kMaxDrawnWidth / boxWidth);
+}
+
 float Show::MeasureText(std::string_view message) {
   float width = 0;
   for (char32_t c : engine::ui::DecodeUtf8(engine::ui::SanitizeUtf8(message))) {
@@ -72,6 +78,8 @@ void Show::_show(std::string_view message) {
     if (auto* rt = background->rectTransform()) {
       RectTransformExtension::SetWidth(rt, box.x);
       RectTransformExtension::SetHeight(rt, box.y);
+      const float scale = DrawScale(box.x);
+      rt->transform()->setLocalScale({scale, scale, 1});
     }
   }
   if (auto* label = messagesText.get()) label->setText(message);

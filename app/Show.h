@@ -23,6 +23,11 @@ class Show : public engine::Behaviour {
   static constexpr const char* kTemplate = "_Prefab/Show";
   static constexpr int kMeasureFontSize = 28;
   static constexpr float kVisibleSeconds = 2;
+  // The box is sized for the text at size 28 and drawn this much larger, so that a phone screen
+  // shows it at a readable size; a wide box is drawn smaller so that it stays within kMaxDrawnWidth
+  // of the 1080-wide reference screen.
+  static constexpr float kDrawScale = 1.8f;
+  static constexpr float kMaxDrawnWidth = 1000;
 
   engine::Ref<engine::GameObject> loadingImage;  // not used
   engine::Ref<engine::ui::Text> messagesText;
@@ -37,6 +42,8 @@ class Show : public engine::Behaviour {
   // The box for a text this wide: (width + 100, 96) up to 800; 900 wide beyond, and taller by 44
   // per whole 800 once the width is more than three times 800.
   static engine::Vector2 BoxSize(float textWidth);
+  // How much larger than its size a box this wide is drawn.
+  static float DrawScale(float boxWidth);
   // The width of the text at size 28, normal style: the sum of its glyph advances.
   static float MeasureText(std::string_view message);
 

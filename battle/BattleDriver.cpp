@@ -56,7 +56,10 @@ void Start(const engine::Driver::Request& req, engine::Driver::Reply& reply) {
   UIController* ui = UIController::instance();
   if (ui) ui->ShowMainUI();
   controller->StartGame();
-  if (ui) ui->ResetCamera();
+  if (ui) {
+    ui->ResetCamera();
+    ui->RefreshDisplay();
+  }
   reply.Set("col_count", BattleRoom::COL_COUNT());
 }
 

@@ -10,6 +10,7 @@
 #include "battle/GameController.h"
 #include "battle/StrongWind.h"
 #include "battle/UIController.h"
+#include "battle/UIControllerMath.h"
 #include "battle/rules/Growth.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -137,7 +138,7 @@ void BattleRoom::on_click(int index, CELL_TYPE cell_type, engine::Vector3 positi
   if (cell_type == CELL_TYPE::BODY) ai = false;
   if (cell_type == CELL_TYPE::AI) ai = true;
   BattleRoom* room = instance();
-  if (!room) return;
+  if (!room || GameController::state != GameState::Playing) return;
   if (ai) room->on_click_ai(index);
   else room->on_click(index);
 }
@@ -234,6 +235,9 @@ void BattleRoom::progress_view() {
   if (sd_virus) sd_virus->setValue(total > 0 ? v / total : 0);
   if (score) score->setText(N0(v) + "/" + N0(p));
   if (scoreboard) scoreboard->setText(N0(p) + ":" + N0(v));
+  if (body_count) body_count->setText(N0(p));
+  if (virus_count) virus_count->setText(N0(v));
+  if (turn) turn->setText(TurnText(model.current_player_index, GameController::state != GameState::Playing));
 }
 
 void BattleRoom::set_board_state(int cell, Player& current_player) {
@@ -379,6 +383,15 @@ void BattleRoom::set_board_gameover(bool success) {
 }
 
 void BattleRoom::play_wind() { StartRoutine(wind()); }
+
+void BattleRoom::stop_play() {
+  StopAllRoutines();
+  hide_target_lines();
+  for (auto& ref : views) {
+    if (CellView* v = ref.get()) v->Hideline();
+  }
+  progress_view();
+}
 
 engine::Routine BattleRoom::wind() {
   if (StrongWind* overlay = StrongWind::Instance()) overlay->Display();

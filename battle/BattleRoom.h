@@ -34,6 +34,8 @@ class BattleRoom : public engine::Behaviour {
   engine::Ref<engine::GameObject> background;
   engine::Ref<engine::ui::Slider> sd_virus, sd_body;
   engine::Ref<engine::ui::Text> score, scoreboard;
+  // The battle display: both sides' cell counts and whose turn it is.
+  engine::Ref<engine::ui::Text> body_count, virus_count, turn;
   std::shared_ptr<engine::Sprite> line, line_virus;
 
   // The position: board lists, both sides, side to move, step, selection, targets, undo snapshot.
@@ -68,6 +70,9 @@ class BattleRoom : public engine::Behaviour {
   void refresh_available_cells(int cell);
   void set_board_gameover(bool success);
   void play_wind();
+  // The battle was decided away from the board (the challenge wind): the moves under way and the
+  // computer's thinking stop, the outlines go.
+  void stop_play();
   // Throws one seed from `pos` towards a random cell for battle number `play` (`tar` is not used).
   void set_seed(engine::Vector3 pos, engine::Vector3 tar, int play);
 

@@ -1,6 +1,7 @@
 #include "battle/GameoverController.h"
 
 #include "account/BattleGameUser.h"
+#include "battle/BattleRoom.h"
 #include "battle/UIController.h"
 #include "battle/UIControllerLinks.h"
 #include "engine/core/GameObject.h"
@@ -33,11 +34,10 @@ void EffectUnderCamera(const char* path) {
 
 }  // namespace
 
+// The victory and the defeat panel are two instances side by side: a panel never removes itself
+// because the other one came to life first. `instance` is the first live one.
 void GameoverController::Awake() {
-  if (GameoverController* live = instance_.get(); live && live != this && !live->destroyPending()) {
-    engine::Destroy(gameObject());
-    return;
-  }
+  if (GameoverController* live = instance_.get(); live && live != this && !live->destroyPending()) return;
   instance_ = this;
 }
 
@@ -49,21 +49,36 @@ void GameoverController::ShowMedal() {
   if (auto* m = medal.get()) m->SetActive(GameUser::User().action > 0);
 }
 
+void GameoverController::ShowFinalCount() {
+  BattleRoom* room = BattleRoom::instance();
+  if (!room) return;
+  SetText(count, CellCountText(room->model.count(0), room->model.count(1)));
+}
+
 void GameoverController::OnShowGameoverSuccess() {
+  RecordVictory();
+  ShowVictory();
+}
+
+void GameoverController::RecordVictory() {
+  GameUser::User().level += 1;
+  EndOfBattleBookkeeping();
+  SubmitGameOver();
+}
+
+void GameoverController::ShowVictory() {
   gameObject()->SetActive(true);
   engine::Debug::Log("OnShowGameover...");
   Display();
-  GameUser& user = GameUser::User();
-  user.level += 1;
-  EndOfBattleBookkeeping();
-  SubmitGameOver();
-  SetText(score, LevelText(user.cur_level));
+  SetText(score, LevelText(GameUser::User().cur_level));
   ShowMedal();
+  ShowFinalCount();
 }
 
 void GameoverController::OnShowGameoverFailed() {
   gameObject()->SetActive(true);
   engine::Debug::Log("OnShowGameover...");
+  ShowFinalCount();
   GameUser& user = GameUser::User();
   if (user.model == GAME_MODEL::CLASSICS) {
     EndOfBattleBookkeeping();

@@ -22,6 +22,7 @@ class GameoverController : public engine::Behaviour {
   static constexpr const char* kSuccessTemplate = "Prefab/_Battle/_success";
 
   engine::Ref<engine::ui::Text> best, score;
+  engine::Ref<engine::ui::Text> count;  // the final cell count, "细胞 12 : 8 病毒"
   engine::Ref<engine::GameObject> medal, content;
   engine::Ref<engine::ui::Image> pass;  // the victory banner
 
@@ -30,7 +31,13 @@ class GameoverController : public engine::Behaviour {
   void Awake() override;
   void OnDestroy() override;
 
+  // A challenge victory: RecordVictory, then ShowVictory.
   void OnShowGameoverSuccess();
+  // The won level's books: the next level, the end-of-battle bookkeeping (one write of the record)
+  // and the submission.
+  static void RecordVictory();
+  // The panel of a victory already recorded, with its animation.
+  void ShowVictory();
   void OnShowGameoverFailed();
   void Display();
   void Saccess() { Display(); }
@@ -45,6 +52,7 @@ class GameoverController : public engine::Behaviour {
  private:
   static engine::Ref<GameoverController> instance_;
   void ShowMedal();
+  void ShowFinalCount();
   engine::Routine SlowMotionThenButtons();
 };
 

@@ -18,6 +18,7 @@ class StrongWind : public engine::Behaviour {
  public:
   static constexpr float SPEED_UP = 5;
   static constexpr float SPEED_UP_SECONDS = 10;  // of game time
+  static constexpr float BANNER_SECONDS = 2.5f;  // the banner's drop, shake and pause before the storm
 
   engine::Ref<engine::GameObject> pass;  // the banner
 

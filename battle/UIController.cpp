@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "util/Util.h"
 
@@ -39,6 +40,14 @@ void SetText(const engine::Ref<engine::ui::Text>& label, const std::string& text
 }
 
 bool IsChallenge() { return GameUser::User().model == GAME_MODEL::CHALLENGE; }
+
+// A power button at 0 uses: its face greyed and faded.
+void ShowSpent(const engine::Ref<engine::ui::Image>& face, bool spent) {
+  if (auto* f = face.get()) f->setColor(spent ? engine::Color(0.55f, 0.55f, 0.55f, 0.7f) : engine::Color::white());
+}
+
+// The quit dialog (under the scene's "Canvas") while it is on screen.
+bool QuitDialogOpen() { return engine::GameObject::Find("Canvas/AppQuit") != nullptr; }
 
 }  // namespace
 
@@ -82,7 +91,20 @@ void UIController::PulseViruses() {
   }
 }
 
+void UIController::HoldBehindQuitDialog() {
+  const bool open = QuitDialogOpen();
+  if (open && !heldForQuit_) {
+    heldForQuit_ = true;
+    heldTimeScale_ = engine::Time::timeScale();
+    engine::Time::setTimeScale(0);
+  } else if (!open && heldForQuit_) {
+    heldForQuit_ = false;
+    engine::Time::setTimeScale(heldTimeScale_);
+  }
+}
+
 void UIController::Update() {
+  HoldBehindQuitDialog();
   mDataRefreshLeftTime -= engine::Time::deltaTime();
   if (mDataRefreshLeftTime > 0) return;
   mDataRefreshLeftTime = 1;
@@ -95,8 +117,16 @@ void UIController::RefreshDisplay() {
   SetText(level, std::to_string(user.cur_level));
   if (!user.honor || user.honor->empty()) SetText(honor_value, "");
   SetText(level_value, "级别：" + std::to_string(user.best_level));
-  SetText(wind_value, std::to_string(IsChallenge() ? user.wind : GameUser::Wind()));
-  SetText(backtrack_value, std::to_string(GameUser::Backtrack()));
+  RefreshPowers();
+}
+
+void UIController::RefreshPowers() {
+  const int wind = IsChallenge() ? GameUser::User().wind : GameUser::Wind();
+  const int backtrack = GameUser::Backtrack();
+  SetText(wind_value, std::to_string(wind));
+  SetText(backtrack_value, std::to_string(backtrack));
+  ShowSpent(wind_power, wind <= 0);
+  ShowSpent(backtrack_power, backtrack <= 0);
 }
 
 void UIController::CheckLoginOrRegister() {
@@ -130,6 +160,17 @@ void UIController::Pre() {
   user.cur_level = user.level;
   InitLevel();
 }
+
+void UIController::StepLevel(int step) {
+  GameUser& user = GameUser::User();
+  user.level = SteppedLevel(GameUser::GetLevel(), GameUser::GetBestLevel(), step);
+  user.cur_level = user.level;
+  InitLevel();
+}
+
+void UIController::NextTen() { StepLevel(10); }
+
+void UIController::PreTen() { StepLevel(-10); }
 
 bool UIController::NeedsNickname() {
   const GameUser& user = GameUser::User();

@@ -14,14 +14,16 @@
 #include "battle/UIControllerMath.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class GameObject;
 class ParticleSystem;
 }  // namespace engine
 namespace engine::ui {
+class Image;
 class Text;
-}
+}  // namespace engine::ui
 
 namespace Zenmoor::Game::Battle {
 
@@ -46,6 +48,9 @@ class UIController : public Zenmoor::Base::UIControllerBase {
   engine::Ref<engine::GameObject> ShootButton, WindButton;  // not used by the code
   std::vector<engine::Ref<engine::GameObject>> viruss;       // decorative viruses of the home panel
   engine::Ref<engine::ui::Text> wind_value, backtrack_value;
+  // The two power buttons' faces, greyed while their counters are at 0 (still pressable: the press
+  // says why nothing happens).
+  engine::Ref<engine::ui::Image> wind_power, backtrack_power;
   float mDataRefreshLeftTime = 0;
 
   void Awake() override;
@@ -57,6 +62,9 @@ class UIController : public Zenmoor::Base::UIControllerBase {
   void InitLevel();
   void Next();
   void Pre();
+  // Ten levels at a time, within 1 and the best level reached.
+  void NextTen();
+  void PreTen();
 
   // Mode buttons and battle starts.
   void OnPlayClassics();   // the shooter (needs a nickname)
@@ -93,11 +101,20 @@ class UIController : public Zenmoor::Base::UIControllerBase {
 
   // The heads-up display's refresh, run once a second by Update.
   void RefreshDisplay();
+  // The powers' counters and how their buttons look, at once.
+  void RefreshPowers();
 
  private:
   static engine::Ref<UIController> instance_;
   bool NeedsNickname();
   void PulseViruses();
+  void StepLevel(int step);
+  // The challenge wind: the gale, the viruses blown away, then the victory panel.
+  engine::Routine WindVictory();
+  // The battle holds still while the quit dialog is open and goes on at its own speed after it.
+  void HoldBehindQuitDialog();
+  bool heldForQuit_ = false;
+  float heldTimeScale_ = 1;
 };
 
 // Reloads the active scene by its build index (a fresh battle scene for every battle).

@@ -34,4 +34,18 @@ CameraPlacement CameraPlacementFor(bool challenge, int curLevel) {
   return p;
 }
 
+int SteppedLevel(int level, int bestLevel, int step) {
+  const int best = std::max(bestLevel, 1);
+  return std::clamp(level + step, 1, best);
+}
+
+std::string CellCountText(int playerCells, int virusCells) {
+  return "细胞 " + std::to_string(playerCells) + " : " + std::to_string(virusCells) + " 病毒";
+}
+
+std::string TurnText(int sideToMove, bool over) {
+  if (over) return "对局结束";
+  return sideToMove == 0 ? "你的回合" : "病毒回合";
+}
+
 }  // namespace Zenmoor::Game::Battle

@@ -30,4 +30,12 @@ struct CameraPlacement {
 // pan; from level 6 on it stands at level / 2 + 16 units (integer halves) and may pan 2 units.
 CameraPlacement CameraPlacementFor(bool challenge, int curLevel);
 
+// The level the selector moves to from `level` by `step` (±1, ±10), kept within 1 and `bestLevel`.
+int SteppedLevel(int level, int bestLevel, int step);
+
+// The battle's cell count as the end panels show it: "细胞 12 : 8 病毒".
+std::string CellCountText(int playerCells, int virusCells);
+// Whose turn the battle display shows: the player's (side 0) or the viruses'; nothing once over.
+std::string TurnText(int sideToMove, bool over);
+
 }  // namespace Zenmoor::Game::Battle

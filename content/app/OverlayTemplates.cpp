@@ -76,7 +76,9 @@ engine::GameObject* BuildLoading() {
 engine::GameObject* BuildShow() {
   auto* root = FullNode("Show", nullptr);
   auto* toast = root->gameObject()->AddComponent<Zenmoor::Base::Show>();
-  auto* box = RoundedBox("background", root->transform(), {0.5f, 0.3f}, {600, 96}, Color(0.1f, 0.1f, 0.12f, 0.86f),
+  // Above the middle of the screen: below the title bars, above the board's lower half and the
+  // menus' buttons, which stay pressable and visible under a notice.
+  auto* box = RoundedBox("background", root->transform(), {0.5f, 0.67f}, {600, 96}, Color(0.1f, 0.1f, 0.12f, 0.86f),
                          24);
   box->gameObject()->SetActive(false);  // shown with its first message
   toast->background = box;

@@ -6,6 +6,8 @@
 #include "account/Constant.h"
 #include "account/UpdateController.h"
 #include "app/AppController.h"
+#include "battle/AudioController.h"
+#include "battle/BattleRoom.h"
 #include "battle/GameoverController.h"
 #include "battle/GuideController.h"
 #include "battle/PauseController.h"
@@ -38,9 +40,15 @@ using art::PaintCache;
 
 using Handler = void (UIController::*)();
 
+// Every menu button of the battle scene sounds its press (the sound switch decides whether it is heard).
+void ClickSound() {
+  if (auto* audio = Zenmoor::Game::Battle::AudioController::instance()) audio->PlayButton();
+}
+
 // A button handler that reaches the scene's controller when pressed (it may be replaced by a reload).
 std::function<void()> Call(Handler handler) {
   return [handler] {
+    ClickSound();
     if (UIController* c = UIController::instance()) (c->*handler)();
   };
 }
@@ -48,7 +56,15 @@ std::function<void()> Call(Handler handler) {
 template <class T>
 std::function<void()> CallOn(engine::Ref<T> target, void (T::*handler)()) {
   return [target, handler] {
+    ClickSound();
     if (T* t = target.get()) (t->*handler)();
+  };
+}
+
+std::function<void()> OpenRank() {
+  return [] {
+    ClickSound();
+    if (UIController* c = UIController::instance()) c->OnRank();
   };
 }
 
@@ -60,6 +76,18 @@ void GlyphArrow(PixelCanvas& c, bool right) {
   c.FillPolygon({{m.x + dir * s * 0.16f, m.y}, {m.x - dir * s * 0.12f, m.y - s * 0.2f},
                  {m.x - dir * s * 0.12f, m.y + s * 0.2f}},
                 Palette::White);
+}
+
+// Two arrow heads: ten levels at a time.
+void GlyphDoubleArrow(PixelCanvas& c, bool right) {
+  float s = static_cast<float>(c.width());
+  float dir = right ? 1.0f : -1.0f;
+  for (float shift : {-0.11f, 0.11f}) {
+    Vector2 m{s / 2 + dir * s * shift, s / 2};
+    c.FillPolygon({{m.x + dir * s * 0.13f, m.y}, {m.x - dir * s * 0.1f, m.y - s * 0.19f},
+                   {m.x - dir * s * 0.1f, m.y + s * 0.19f}},
+                  Palette::White);
+  }
 }
 
 void GlyphPause(PixelCanvas& c) {
@@ -240,16 +268,22 @@ void BuildLogin(UIController* controller, engine::Transform* canvas) {
                                   ui::TextAnchor::MiddleCenter, true);
 
   // The level selector.
-  auto* selector = RoundedPanel("LevelSelector", t, {0, 170}, {760, 200}, Palette::Panel, 60, Palette::PanelEdge, 6);
+  // One level a time with the inner arrows, ten with the outer ones; each pair lives with the arrow
+  // the selector shows.
+  auto* selector = RoundedPanel("LevelSelector", t, {0, 170}, {980, 200}, Palette::Panel, 60, Palette::PanelEdge, 6);
   auto* st = selector->transform();
-  controller->Level = Label("Level", st, "级别 1", {0, 4}, {420, 140}, 76, Palette::Ink, ui::TextAnchor::MiddleCenter,
+  controller->Level = Label("Level", st, "级别 1", {0, 4}, {400, 140}, 72, Palette::Ink, ui::TextAnchor::MiddleCenter,
                             true);
-  controller->PreButton = RoundButton("PreButton", st, {-285, 4}, 130, Palette::Accent, Palette::AccentDark,
-                                      [](PixelCanvas& c) { GlyphArrow(c, false); }, Call(&UIController::Pre))
-                              ->gameObject();
-  controller->NextButton = RoundButton("NextButton", st, {285, 4}, 130, Palette::Accent, Palette::AccentDark,
-                                       [](PixelCanvas& c) { GlyphArrow(c, true); }, Call(&UIController::Next))
-                               ->gameObject();
+  auto* pre = RoundButton("PreButton", st, {-275, 4}, 130, Palette::Accent, Palette::AccentDark,
+                          [](PixelCanvas& c) { GlyphArrow(c, false); }, Call(&UIController::Pre));
+  RoundButton("PreTenButton", pre->transform(), {-133, 0}, 110, Palette::AccentDark, Palette::Ink,
+              [](PixelCanvas& c) { GlyphDoubleArrow(c, false); }, Call(&UIController::PreTen));
+  controller->PreButton = pre->gameObject();
+  auto* next = RoundButton("NextButton", st, {275, 4}, 130, Palette::Accent, Palette::AccentDark,
+                           [](PixelCanvas& c) { GlyphArrow(c, true); }, Call(&UIController::Next));
+  RoundButton("NextTenButton", next->transform(), {133, 0}, 110, Palette::AccentDark, Palette::Ink,
+              [](PixelCanvas& c) { GlyphDoubleArrow(c, true); }, Call(&UIController::NextTen));
+  controller->NextButton = next->gameObject();
 
   PillButton("ChallengeButton", t, "闯关模式", {0, -110}, {680, 180}, Palette::Primary, Palette::PrimaryDark,
              Call(&UIController::OnPlayChallenge), 64);
@@ -263,16 +297,14 @@ void BuildLogin(UIController* controller, engine::Transform* canvas) {
 
   auto* bar = Node("Tools", t, {0, -760}, {900, 170});
   RoundButton("RankButton", bar->transform(), {-260, 0}, 150, Color::FromBytes(0xf5, 0xb7, 0x1a),
-              Color::FromBytes(0xc2, 0x86, 0x00), GlyphTrophy, [] {
-                if (UIController* c = UIController::instance()) c->OnRank();
-              });
+              Color::FromBytes(0xc2, 0x86, 0x00), GlyphTrophy, OpenRank());
   RoundButton("HelpButton", bar->transform(), {0, 0}, 150, Palette::Accent, Palette::AccentDark, GlyphQuestion,
               Call(&UIController::OnHelp));
   RoundButton("FeedbackButton", bar->transform(), {260, 0}, 150, Color::FromBytes(0x4d, 0x96, 0xff),
               Color::FromBytes(0x2a, 0x68, 0xc9), GlyphMail, Call(&UIController::OnFeedback));
 }
 
-void BuildMain(UIController* controller, engine::Transform* canvas) {
+void BuildMain(UIController* controller, engine::Transform* canvas, engine::GameObject* gameMain) {
   // No full-screen graphic here: presses between the bars reach the board.
   auto* main = FullNode("main", canvas);
   controller->main = main->gameObject();
@@ -297,13 +329,32 @@ void BuildMain(UIController* controller, engine::Transform* canvas) {
                             ui::TextAnchor::MiddleCenter, true);
   controller->levelObj = levelBox->gameObject();
 
+  // Both sides' cells and whose turn it is, under the top bar.
+  auto* counts = RoundedPanel("CellCounts", t, {0, 650}, {900, 120}, Palette::Panel, 50, Palette::PanelEdge, 5);
+  auto* cnt = counts->transform();
+  Picture("Cell", cnt, CellSprite(84, Palette::Cell), {-380, 0});
+  auto* body = Label("body_count", cnt, "0", {-250, 0}, {170, 100}, 56, Palette::Ink, ui::TextAnchor::MiddleCenter,
+                     true);
+  auto* turn = Label("turn", cnt, "", {0, 0}, {340, 100}, 50, Palette::PrimaryDark, ui::TextAnchor::MiddleCenter,
+                     true);
+  auto* virus = Label("virus_count", cnt, "0", {250, 0}, {170, 100}, 56, Palette::Ink, ui::TextAnchor::MiddleCenter,
+                      true);
+  Picture("Virus", cnt, VirusSprite(84, Palette::Virus), {380, 0});
+  if (auto* room = gameMain ? gameMain->GetComponentInChildren<Zenmoor::Game::Battle::BattleRoom>(true) : nullptr) {
+    room->body_count = body;
+    room->virus_count = virus;
+    room->turn = turn;
+  }
+
   auto* bottom = Node("BottomBar", t, {0, -820}, {1020, 200});
   auto* wind = RoundButton("WindPower", bottom->transform(), {-200, 0}, 170, Palette::Accent, Palette::AccentDark,
                            GlyphWind, Call(&UIController::OnWind));
   controller->wind_value = Badge(wind->transform(), 170);
+  controller->wind_power = wind->gameObject()->GetComponent<ui::Image>();
   auto* undo = RoundButton("BacktrackPower", bottom->transform(), {200, 0}, 170, Color::FromBytes(0x8e, 0x5c, 0xe0),
                            Color::FromBytes(0x5e, 0x35, 0xa8), GlyphUndo, Call(&UIController::OnReturn));
   controller->backtrack_value = Badge(undo->transform(), 170);
+  controller->backtrack_power = undo->gameObject()->GetComponent<ui::Image>();
 }
 
 void BuildPause(UIController* controller, engine::Transform* canvas) {
@@ -345,6 +396,7 @@ GameoverController* BuildGameover(engine::Transform* canvas, bool success) {
         success ? Palette::PrimaryDark : Palette::Ink, ui::TextAnchor::MiddleCenter, true);
   panel->score = Label("score", ct, "", {0, 280}, {760, 110}, 64, Palette::Ink, ui::TextAnchor::MiddleCenter, true);
   panel->best = Label("best", ct, "", {0, 180}, {760, 90}, 48, Palette::SoftInk, ui::TextAnchor::MiddleCenter, true);
+  panel->count = Label("count", ct, "", {0, 95}, {760, 80}, 44, Palette::SoftInk, ui::TextAnchor::MiddleCenter, true);
   panel->medal = Medal(ct, {300, 380});
   panel->medal->SetActive(false);
   if (success) {
@@ -356,9 +408,7 @@ GameoverController* BuildGameover(engine::Transform* canvas, bool success) {
     PillButton("ReplayButton", ct, "再来一局", {0, -40}, {600, 160}, Palette::Primary, Palette::PrimaryDark,
                CallOn(ref, &GameoverController::OnReplay), 60);
     PillButton("RankButton", ct, "排行榜", {0, -220}, {600, 160}, Color::FromBytes(0xf5, 0xb7, 0x1a),
-               Color::FromBytes(0xc2, 0x86, 0x00), [] {
-                 if (UIController* c = UIController::instance()) c->OnRank();
-               }, 56);
+               Color::FromBytes(0xc2, 0x86, 0x00), OpenRank(), 56);
   }
   PillButton("HomeButton", ct, "返回首页", {0, -400}, {600, 160}, Color::FromBytes(0x8e, 0x5c, 0xe0),
              Color::FromBytes(0x5e, 0x35, 0xa8), CallOn(ref, &GameoverController::OnHome), 56);
@@ -448,7 +498,7 @@ void AddBattleScreens(engine::GameObject* gameMain) {
   controller->gameMain = gameMain;
   auto* t = canvas->transform();
   BuildLogin(controller, t);
-  BuildMain(controller, t);
+  BuildMain(controller, t, gameMain);
   BuildPause(controller, t);
   controller->gameover_success = BuildGameover(t, true);
   controller->gameover_failed = BuildGameover(t, false);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "account/BattleGameUser.h"
+#include "app/Show.h"
 #include "battle/BattleRoom.h"
 #include "battle/CellView.h"
 #include "battle/LoadResource.h"
@@ -21,6 +22,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/store/Prefs.h"
+#include "engine/ui/Text.h"
 
 namespace battle_test {
 
@@ -72,6 +74,25 @@ class BattleFixture : public ::testing::Test {
   // Game time in steps of 1/20 s.
   void Run(float seconds) {
     for (float t = 0; t < seconds; t += 0.05f) engine_.Step(0.05f);
+  }
+  // A "Canvas" and a plain toast template, so that the notices of the powers can be read.
+  void WithToasts() {
+    engine::GameObject::Create("Canvas");
+    engine_.resources().Register(Zenmoor::Base::Show::kTemplate, [] {
+      auto* root = engine::GameObject::Create("Show");
+      auto* toast = root->AddComponent<Zenmoor::Base::Show>();
+      toast->messagesText = engine::GameObject::Create("text", root->transform())->AddComponent<engine::ui::Text>();
+      return root;
+    });
+  }
+  static std::string Toast() {
+    auto* toast = Zenmoor::Base::Show::instance();
+    return toast && toast->messagesText ? toast->messagesText->text() : "";
+  }
+  // Puts the sides on these cells (oldest first) and shows them on the views.
+  void Position(const std::vector<int>& players, const std::vector<int>& viruses) {
+    model().load_position(players, viruses);
+    for (int i = 0; i < model().cell_count(); ++i) view(i).SetStateData(model().board[i]);
   }
   BattleBoard& model() { return room_->model; }
   CellView& view(int cell) { return *BattleRoom::views[cell]; }

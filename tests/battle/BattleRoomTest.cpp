@@ -223,11 +223,17 @@ TEST_F(BattleFixture, GaleRemovesTheOldestVirusCells) {
   }
 }
 
-TEST_F(BattleFixture, ClassicWindSpendsAStoredUse) {
+TEST_F(BattleFixture, ClassicWindSpendsAStoredUseAndRemovesNothing) {
+  WithToasts();
   Start(GAME_MODEL::CLASSICS, 1);
+  // Thirty computer cells: a gale with removal would take at least four of them.
+  std::vector<int> virus;
+  for (int i = 0; i < 30; ++i) virus.push_back(i);
+  Position({99}, virus);
   UIController ui;
   GameUser::Wind(0);
   ui.OnWind();
+  EXPECT_EQ(Toast(), "疾风能量为零！");
   EXPECT_EQ(GameUser::Wind(), 0);
   GameUser::Wind(3);
   const auto before = model().board;
@@ -236,8 +242,101 @@ TEST_F(BattleFixture, ClassicWindSpendsAStoredUse) {
   engine::Prefs::Close();
   engine::Prefs::Open(db_.string());
   EXPECT_EQ(GameUser::Wind(), 2);
-  Run(4);
-  EXPECT_EQ(model().board, before);  // the button removes nothing
+  Run(6);
+  EXPECT_EQ(model().count(1), 30);
+  EXPECT_EQ(model().board, before);
+}
+
+// The gale that follows a player's move converting 7 or 8 cells, in the wind run only.
+TEST_F(BattleFixture, ABigCaptureRaisesTheGaleInTheWindRunOnly) {
+  for (bool winding : {true, false}) {
+    Start(GAME_MODEL::CLASSICS, 1, winding);
+    // Twenty far cells first (the oldest), then the eight around cell 55 that the jump from 53 takes.
+    std::vector<int> virus;
+    for (int i = 0; i < 20; ++i) virus.push_back(i);
+    for (int c : {44, 45, 46, 54, 56, 64, 65, 66}) virus.push_back(c);
+    Position({53, 99}, virus);
+    Click(53);
+    Click(55);
+    Run(1.3f);  // the jump and its eight captures
+    for (int c : {44, 45, 46, 54, 56, 64, 65, 66}) EXPECT_EQ(model().board[c], 0) << c;
+    Run(2.2f);  // the computer's answer; the gale has not blown yet
+    const std::vector<int> before = model().player(1).cell_indexes();
+    ASSERT_GE(before.size(), 20u);
+    Run(4);
+    // The gale takes 4 to 11 of the oldest computer cells; without the wind run they all stay.
+    const auto& left = model().player(1).cell_indexes();
+    const int removed = static_cast<int>(before.size() - left.size());
+    if (winding) {
+      EXPECT_GE(removed, 4);
+      EXPECT_LE(removed, 11);
+    } else {
+      EXPECT_EQ(removed, 0);
+    }
+    EXPECT_TRUE(std::equal(left.begin(), left.end(), before.begin() + removed));
+    ExpectConsistent();
+    GameController::state = GameState::Prepare;
+  }
+}
+
+// Each power's notice, pressed in the state that calls for it.
+TEST_F(BattleFixture, PowerButtonsSayWhyTheyDoNothing) {
+  WithToasts();
+  struct Case {
+    GAME_MODEL model;
+    int round, backtrack, wind, recordWind;
+    bool undo;  // the undo button, else the wind button
+    const char* toast;
+  } cases[] = {
+      {GAME_MODEL::CHALLENGE, 0, 3, 3, 3, true, "当前没有操作历史记录！"},
+      {GAME_MODEL::CHALLENGE, 2, 0, 3, 3, true, "返回次数已经使用完！"},
+      {GAME_MODEL::CHALLENGE, 2, 3, 3, 3, true, "当前没有历史记录！"},  // no snapshot: the use is spent
+      {GAME_MODEL::CLASSICS, 0, 3, 0, 3, false, "疾风能量为零！"},
+      {GAME_MODEL::CHALLENGE, 0, 3, 3, 0, false, "疾风能量为零！"},
+  };
+  for (const Case& c : cases) {
+    if (auto* toast = Zenmoor::Base::Show::instance()) engine::Destroy(toast->gameObject());
+    engine_.Step(0.05f);
+    Start(c.model, 1);
+    GameUser& user = GameUser::User();
+    user.round = c.round;
+    user.wind = c.recordWind;
+    GameUser::Backtrack(c.backtrack);
+    GameUser::Wind(c.wind);
+    UIController ui;
+    if (c.undo) ui.OnReturn();
+    else ui.OnWind();
+    EXPECT_EQ(Toast(), c.toast);
+    EXPECT_EQ(GameController::state, GameState::Playing) << c.toast;
+    EXPECT_EQ(GameUser::Backtrack(), c.undo && c.round > 0 && c.backtrack > 0 ? c.backtrack - 1 : c.backtrack);
+    EXPECT_EQ(GameUser::Wind(), c.wind);
+    EXPECT_EQ(user.wind, c.recordWind);
+  }
+}
+
+// A computer cell's breeding throws two to four seeds after its countdown; each seed that lands
+// turns its cell into the computer's. A breeding started in an earlier battle throws nothing.
+TEST_F(BattleFixture, BreedingThrowsSeedsThatInfectWhereTheyLand) {
+  Start(GAME_MODEL::CLASSICS, 1);
+  for (bool sameBattle : {true, false}) {
+    std::vector<int> players;
+    for (int i = 1; i < 100; ++i) players.push_back(i);
+    Position(players, {0});
+    GameUser::User().play = 6;
+    view(0).coro = view(0).StartRoutine(view(0).BREED());
+    EXPECT_EQ(view(0).label(), "*");
+    if (!sameBattle) GameUser::User().play = 7;  // the battle ended and a new one began
+    Run(20);  // the wait, the countdown and the throw
+    EXPECT_EQ(view(0).label(), sameBattle ? "" : "*");
+    Run(11);  // the slowest flight
+    if (sameBattle) {
+      EXPECT_GE(model().count(1), 2);
+      EXPECT_LE(model().count(1), 1 + SEEDS_END - 1);
+    } else {
+      EXPECT_EQ(model().count(1), 1);
+    }
+    ExpectConsistent();
+  }
 }
 
 }  // namespace battle_test
@@ -315,18 +414,31 @@ TEST_F(BattleFixture, ACountdownStopsWhenThePlayerTakesTheCell) {
 
 namespace battle_test {
 
-TEST_F(BattleFixture, ChallengeWindSpendsTheRecordsEnergyAndLeavesTheBoard) {
+TEST_F(BattleFixture, ChallengeWindWinsTheBattleOnceAndLeavesTheBoard) {
+  WithToasts();
   Start(GAME_MODEL::CHALLENGE, 3);
-  GameUser::User().wind = 1;
+  GameUser& user = GameUser::User();
+  user.wind = 1;
+  user.level = 3;
   const auto before = model().board;
-  UIController ui;
-  ui.OnWind();
-  EXPECT_EQ(GameUser::User().wind, 0);
+  auto* obj = engine::GameObject::Create("UIController");
+  auto* ui = obj->AddComponent<UIController>();
+  ui->OnWind();
+  EXPECT_EQ(user.wind, 0);
+  EXPECT_EQ(user.level, 4);
   EXPECT_EQ(GameUser::Wind(), 3);  // the score mode's uses are another counter
-  ui.OnWind();
-  EXPECT_EQ(GameUser::User().wind, 0);
+  EXPECT_EQ(GameController::state, GameState::GameOver);
+  Click(30);  // the battle is over: the board takes no move
+  EXPECT_EQ(model().step, 0);
   Run(1);
   EXPECT_EQ(model().board, before);
+
+  // The next battle starts with no wind left.
+  Start(GAME_MODEL::CHALLENGE, 4);
+  ui->OnWind();
+  EXPECT_EQ(Toast(), "疾风能量为零！");
+  EXPECT_EQ(user.level, 4);
+  EXPECT_EQ(GameController::state, GameState::Playing);
 }
 
 }  // namespace battle_test
