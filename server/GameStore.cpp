@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 
 #include <spdlog/spdlog.h>
@@ -175,6 +176,31 @@ bool GameStore::Open(const std::string& path, std::string& error) {
   }
   sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, CountStatement, &statements_);
   return true;
+}
+
+bool GameStore::Backup(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (path.empty() || path == ":memory:" || std::filesystem::exists(path, ec)) {
+    error = path + " exists already or is not a file name";
+    return false;
+  }
+  if (!CreatePrivate(path, error)) return false;
+  sqlite3* target = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    error = target ? sqlite3_errmsg(target) : "out of memory";
+    sqlite3_close(target);
+    return false;
+  }
+  bool done = false;
+  if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main")) {
+    // All pages in one step: the copy is one snapshot of the source.
+    done = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(backup);
+  }
+  if (!done) error = sqlite3_errmsg(target);
+  sqlite3_close(target);
+  if (!done) std::filesystem::remove(path, ec);
+  return done;
 }
 
 bool GameStore::Healthy() {

@@ -26,6 +26,9 @@ class GameStore {
   // file is made readable and writable by its owner only (it holds mobile numbers and contacts).
   bool Open(const std::string& path, std::string& error);
   bool isOpen() const { return db_ != nullptr; }
+  // Copies the whole database to a new file (made for the owner alone), consistent even while
+  // another connection writes. False with `error` set when it cannot, or when `path` exists.
+  bool Backup(const std::string& path, std::string& error);
   // True when the database answers a query.
   bool Healthy();
   // How long a write waits for another connection's transaction (5 s unless set).

@@ -36,6 +36,8 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
                      kSigningKeyEnv + ")");
   app.add_option("--max-connections", options.maxConnections,
                  "open connections at most (default: the descriptor limit less 64)");
+  app.add_option("--backup", options.backupTo,
+                 "copy the data file, consistent even while a server writes it, to this new file and exit");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -44,6 +46,7 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? -1 : 2;
   }
+  if (!options.backupTo.empty()) return 0;  // needs neither certificate nor key
   const bool ownFiles = !options.certificate.empty() || !options.privateKey.empty();
   if (ownFiles && (options.certificate.empty() || options.privateKey.empty())) {
     std::cerr << "zenmoor-server: --cert and --key go together\n";

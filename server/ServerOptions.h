@@ -18,6 +18,7 @@ struct ServerOptions {
   std::string signingKeyFile;
   std::string signingKey;        // filled from the file or ZM_SIGNING_KEY
   size_t maxConnections = 0;     // 0: from the descriptor limit
+  std::string backupTo;          // copy the data file here while it may be in use, then exit
 };
 
 constexpr const char* kSigningKeyEnv = "ZM_SIGNING_KEY";

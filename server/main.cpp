@@ -1,4 +1,5 @@
 // zenmoor-server: the game server the Zenmoor client talks to.
+#include <filesystem>
 #include <iostream>
 
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -19,6 +20,19 @@ int main(int argc, char** argv) {
   if (int code = ParseOptions(argc, argv, options); code != 0) return code < 0 ? 0 : code;
 
   std::string error;
+  if (!options.backupTo.empty()) {
+    if (std::error_code ec; !std::filesystem::exists(options.dataFile, ec)) {
+      std::cerr << "zenmoor-server: no data file " << options.dataFile << " to back up\n";
+      return 1;
+    }
+    GameStore store;
+    if (!store.Open(options.dataFile, error) || !store.Backup(options.backupTo, error)) {
+      std::cerr << "zenmoor-server: backup of " << options.dataFile << " failed: " << error << "\n";
+      return 1;
+    }
+    std::cout << "zenmoor-server: " << options.dataFile << " copied to " << options.backupTo << std::endl;
+    return 0;
+  }
   if (!LoadSigningKey(options, error)) {
     std::cerr << "zenmoor-server: " << error << "\n";
     return 2;
@@ -34,6 +48,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ApiHandler handler(store, options.signingKey);
+  handler.LoadRankings();
   HttpsServer server(handler, ServerLimits{options.maxConnections});
   if (!server.Start(options.address, options.port, tls, error)) {
     std::cerr << "zenmoor-server: " << error << "\n";

@@ -358,3 +358,24 @@ TEST(GameStoreFiles, ANewDatabaseIsTheOwnersAloneAndAnOldOneStillOpens) {
   EXPECT_EQ(store.AddGameOver("battle", "x", json::object(), "k"), GameStore::Added::Replay);
   EXPECT_EQ(store.GameOverCount("battle"), 2);
 }
+
+TEST(GameStoreFiles, AnOnlineBackupIsACompleteCopyForTheOwnerAlone) {
+  zmtest::TempFolder folder;
+  GameStore store, writer;
+  std::string error;
+  ASSERT_TRUE(store.Open(folder.File("live.db"), error)) << error;
+  ASSERT_TRUE(writer.Open(folder.File("live.db"), error)) << error;
+  ASSERT_GT(writer.SaveUser("battle", "u", "Ann", {{"best_level", 3}}), 0);
+  ASSERT_TRUE(writer.RaiseRank("Ostrel", "u", 3, 1));
+  ASSERT_TRUE(store.Backup(folder.File("copy.db"), error)) << error;
+  EXPECT_FALSE(store.Backup(folder.File("copy.db"), error)) << "an existing file is not overwritten";
+
+  const auto perms = std::filesystem::status(folder.File("copy.db")).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+  GameStore copy;
+  ASSERT_TRUE(copy.Open(folder.File("copy.db"), error)) << error;
+  EXPECT_EQ(copy.FindUser("battle", "u")->record["best_level"], 3);
+  ASSERT_EQ(copy.Ranks("Ostrel", 10).size(), 1u);
+  EXPECT_EQ(copy.Ranks("Ostrel", 10)[0].name, "Ann");
+}
