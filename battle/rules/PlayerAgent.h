@@ -24,7 +24,9 @@ class PlayerAgent {
   };
 
   // The chosen move; `seed` seeds the fresh generator that breaks ties between sources.
-  // With no move at all: score -1 and both cells EMPTY_CELL.
+  // With no move at all: score -1 and both cells EMPTY_CELL. Given the sides' own lists (as
+  // Player::run_agent gives them) it works on their bit sets a row at a time (RowAgent); other
+  // lists take the per-cell route of `evaluate`. Both give the same move for the same seed.
   CellInfo run(const std::vector<int>& board, PlayerList players, const std::vector<int>& attacker_cells,
                const std::vector<int>& victim_cells, uint64_t seed) const;
   // Every source's entry and the kept best ones, as `run` builds them before its draw.
