@@ -391,6 +391,7 @@ TEST(ServerProgram, ReportsHealthAndMetricsAndFinishesARequestUnderWayOnSigterm)
   }
   EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
   EXPECT_NE(reply.find("sent while stopping"), std::string::npos) << reply;
+  client.stream.next_layer().close();  // the server's TLS close needs no answer to finish
   int status = 0;
   waitpid(server.pid, &status, 0);
   server.pid = 0;
