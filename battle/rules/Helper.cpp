@@ -1,8 +1,8 @@
 #include "battle/rules/Helper.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <optional>
 
 #include "battle/rules/Player.h"
 #include "battle/rules/RowAgent.h"
@@ -110,20 +110,12 @@ bool can_play_more(const std::vector<int>& board, PlayerList players, int curren
   const NeighbourTable& t = table();
   const bool fast = IsFullDomain(board, t);
   // With every cell on the board the sides' bit sets can answer for the whole board at once.
-  std::array<const CellBits*, 2> occupants{};
-  size_t count = 0;
-  bool rows = fast && players.size() <= 2;
-  for (const Player* p : players) {
-    if (!p || !rows) continue;
-    occupants[count++] = &p->cell_bits();
-    rows = p->cell_bits().all_below(t.cellCount());
-  }
+  std::optional<RowAgent::Occupants> occupants;
+  if (fast) occupants = RowAgent::occupants_on_board(players, t);
   int scanned = 0;
   for (int cell : side->cell_indexes()) {
     // A move is usually found next to the first few cells; past them (a crowded board) the rows answer.
-    if (rows && ++scanned > 4) {
-      return RowAgent::has_move(t, side->cell_bits(), std::span<const CellBits* const>(occupants.data(), count));
-    }
+    if (occupants && ++scanned > 4) return RowAgent::has_move(t, side->cell_bits(), occupants->span());
     if (fast && t.contains(cell)) {
       const auto& r = t.reach(cell);
       for (int i = 0; i < r.count; ++i) {

@@ -1,7 +1,5 @@
 #include "battle/rules/PlayerAgent.h"
 
-#include <array>
-
 #include "battle/rules/Player.h"
 #include "battle/rules/RowAgent.h"
 
@@ -112,18 +110,9 @@ CellInfo PlayerAgent::run(const std::vector<int>& board, PlayerList players, con
   const Player* attacker = ListOwner(players, attacker_cells);
   const Player* victim = ListOwner(players, victim_cells);
   const NeighbourTable& t = Helper::table();
-  if (attacker && victim && players.size() <= 2 && Helper::is_full_domain(board)) {
-    std::array<const CellBits*, 2> occupants{};
-    size_t count = 0;
-    bool onBoard = true;
-    for (const Player* p : players) {
-      if (!p) continue;
-      occupants[count++] = &p->cell_bits();
-      onBoard = onBoard && p->cell_bits().all_below(t.cellCount());
-    }
-    if (onBoard) {
-      return RowAgent::choose(t, attacker->cell_bits(), attacker_cells, victim->cell_bits(),
-                              std::span<const CellBits* const>(occupants.data(), count), seed);
+  if (attacker && victim && Helper::is_full_domain(board)) {
+    if (auto occupants = RowAgent::occupants_on_board(players, t)) {
+      return RowAgent::choose(t, attacker->cell_bits(), attacker_cells, victim->cell_bits(), occupants->span(), seed);
     }
   }
   Evaluation ev = evaluate(board, players, attacker_cells, victim_cells);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <initializer_list>
 
+#include "battle/rules/Player.h"
 #include "battle/rules/PlayerAgent.h"
 
 namespace Zenmoor::Game::Battle::RowAgent {
@@ -173,6 +174,17 @@ int FirstBestTarget(const Work& w, const NeighbourTable& table, int source) {
 }
 
 }  // namespace
+
+std::optional<Occupants> occupants_on_board(PlayerList players, const NeighbourTable& table) {
+  if (players.size() > 2) return std::nullopt;
+  Occupants o;
+  for (const Player* p : players) {
+    if (!p) continue;
+    if (!p->cell_bits().all_below(table.cellCount())) return std::nullopt;
+    o.sets[o.count++] = &p->cell_bits();
+  }
+  return o;
+}
 
 CellInfo choose(const NeighbourTable& table, const CellBits& attacker, std::span<const int> attacker_order,
                 const CellBits& victim, std::span<const CellBits* const> occupants, uint64_t seed) {

@@ -5,15 +5,28 @@
 // (copies) and 2 (jumps). Gives exactly what PlayerAgent's list rules give, the draw included.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "battle/rules/BattleTypes.h"
 #include "battle/rules/CellBits.h"
+#include "battle/rules/Helper.h"
 #include "battle/rules/NeighbourTable.h"
 
 namespace Zenmoor::Game::Battle::RowAgent {
+
+// The bit sets of the sides in `players` (null entries skipped).
+struct Occupants {
+  std::array<const CellBits*, 2> sets{};
+  size_t count = 0;
+  std::span<const CellBits* const> span() const { return {sets.data(), count}; }
+};
+// The sides' bit sets when the row rules apply to them: at most two sides, every cell of theirs
+// on the board of `table` (a list may hold a cell past the end, which only the list rules place).
+std::optional<Occupants> occupants_on_board(PlayerList players, const NeighbourTable& table);
 
 // The move of `attacker` against `victim` on the board of `table`, a cell being free when no set
 // of `occupants` holds it; `attacker_order` lists the attacker's cells in its list order, which
