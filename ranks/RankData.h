@@ -13,6 +13,7 @@ struct RankData {
   double score = 0;
   std::optional<std::string> name;
   int64_t time = 0;
+  bool mine = false;  // not on the wire: the player's own row, marked when the reply is read
 };
 
 }  // namespace Zenmoor::Game::Ranks

@@ -1,5 +1,7 @@
 #include "ranks/RanksControl.h"
 
+#include <algorithm>
+
 #include "app/KeptOverlays.h"
 #include "app/Loading.h"
 #include "engine/core/GameObject.h"
@@ -94,10 +96,10 @@ void RanksControl::Load(std::string_view dappid, int playMode, std::string_view 
 
 void RanksControl::refresh(int count) {
   // Rows may come back before the panel's first frame.
-  if (EnsureList()) listView->SetListItemCount(count, false);
+  if (EnsureList()) listView->SetListItemCount(std::max(count, 0), false);
   if (emptyText) {
-    emptyText->setText(count == 0 ? kNoRows : "");
-    emptyText->gameObject()->SetActive(count == 0);
+    emptyText->setText(count < 0 ? kNoServer : count == 0 ? kNoRows : "");
+    emptyText->gameObject()->SetActive(count <= 0);
   }
 }
 

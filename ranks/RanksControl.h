@@ -23,6 +23,7 @@ class RanksControl : public engine::Behaviour {
   static constexpr const char* kTemplate = "_Prefab/_RANKS/Ranks";
   static constexpr const char* kRowTemplate = "rankItem";
   static constexpr const char* kNoRows = "暂无排名";
+  static constexpr const char* kNoServer = "无法连接服务器，请稍后再试";
 
   engine::Ref<engine::ui::ListView> listView;
   engine::Ref<engine::ui::Text> emptyText;  // shown when a load brought no rows
@@ -39,7 +40,8 @@ class RanksControl : public engine::Behaviour {
   void Show(std::string_view dappid, bool desc, std::string_view url);
   // The same with the given play mode at the default ranking query.
   void Show(std::string_view dappid, int playMode, bool desc);
-  // Sets the list's item count, keeping the scroll position.
+  // Sets the list's item count, keeping the scroll position; a negative count (no reply) says the
+  // server could not be reached.
   void refresh(int count);
   void onClose();
 

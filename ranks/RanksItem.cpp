@@ -7,7 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Text.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace Zenmoor::Game::Ranks {
@@ -44,6 +46,36 @@ RanksItem::Texts RanksItem::TextsFor(const RankData& row, int index) {
   return texts;
 }
 
+float RanksItem::TextWidth(const std::string& text, int fontSize, bool bold) {
+  float width = 0;
+  for (char32_t c : engine::ui::DecodeUtf8(engine::ui::SanitizeUtf8(text))) {
+    width += static_cast<float>(engine::Text::GlyphAdvance(c, fontSize, bold));
+  }
+  return width;
+}
+
+std::string RanksItem::FitWidth(const std::string& text, int fontSize, bool bold, float width) {
+  static const std::string kEllipsis = "\u2026";
+  const std::string clean = engine::ui::SanitizeUtf8(text);
+  if (TextWidth(clean, fontSize, bold) <= width) return clean;
+  const float room = width - TextWidth(kEllipsis, fontSize, bold);
+  std::u32string kept;
+  float used = 0;
+  for (char32_t c : engine::ui::DecodeUtf8(clean)) {
+    const float advance = static_cast<float>(engine::Text::GlyphAdvance(c, fontSize, bold));
+    if (used + advance > room) break;
+    used += advance;
+    kept.push_back(c);
+  }
+  return engine::ui::EncodeUtf8(kept) + kEllipsis;
+}
+
+int RanksItem::FitFontSize(const std::string& text, int fontSize, bool bold, float width, int minSize) {
+  int size = fontSize;
+  while (size > minSize && TextWidth(text, size, bold) > width) --size;
+  return size;
+}
+
 void RanksItem::Bind(const RankData& row, std::shared_ptr<engine::Sprite> medal) {
   data = row;
   const Texts texts = TextsFor(row, index);
@@ -55,8 +87,21 @@ void RanksItem::Bind(const RankData& row, std::shared_ptr<engine::Sprite> medal)
     nmuber->gameObject()->SetActive(!texts.medal);
     nmuber->setText(texts.nmuber);
   }
-  if (userName) userName->setText(texts.userName);
-  if (score) score->setText(texts.score);
+  // One line each: the name cut to its label, the score made smaller when it is long.
+  if (auto* name = userName.get()) {
+    name->horizontalOverflow = engine::ui::HorizontalWrapMode::Overflow;
+    const bool bold = name->fontStyle == engine::ui::FontStyle::Bold;
+    name->setText(FitWidth(texts.userName, name->fontSize, bold, name->rectTransform()->rect().width));
+  }
+  if (auto* value = score.get()) {
+    if (scoreFontSize_ == 0) scoreFontSize_ = value->fontSize;
+    value->horizontalOverflow = engine::ui::HorizontalWrapMode::Overflow;
+    const bool bold = value->fontStyle == engine::ui::FontStyle::Bold;
+    value->fontSize =
+        FitFontSize(texts.score, scoreFontSize_, bold, value->rectTransform()->rect().width, scoreFontSize_ / 2);
+    value->setText(texts.score);
+  }
+  if (auto* mark = mineMark.get()) mark->SetActive(row.mine);
 }
 
 void RanksItem::onClickBuy() {

@@ -11,8 +11,9 @@
 #include "ranks/RankData.h"
 
 namespace engine {
+class GameObject;
 class Sprite;
-}
+}  // namespace engine
 namespace engine::ui {
 class Image;
 class Text;
@@ -26,6 +27,7 @@ class RanksItem : public engine::ui::ListViewItem {
   engine::Ref<engine::ui::Text> score;
   engine::Ref<engine::ui::Text> nmuber;
   engine::Ref<engine::ui::Image> logo;
+  engine::Ref<engine::GameObject> mineMark;  // shown on the player's own row
   int index = 0;
   RankData data;
 
@@ -46,6 +48,17 @@ class RanksItem : public engine::ui::ListViewItem {
   static std::string DisplayName(const RankData& row);
   // A whole number with "," between groups of three digits; halves round away from zero.
   static std::string FormatScore(double score);
+  // The text as it fits `width` on one line at the size and style: whole, or cut at a character
+  // and ended with "…".
+  static std::string FitWidth(const std::string& text, int fontSize, bool bold, float width);
+  // The largest size up to `fontSize` at which the text fits `width` on one line (a score is
+  // never cut); at least `minSize`.
+  static int FitFontSize(const std::string& text, int fontSize, bool bold, float width, int minSize);
+  // The width of the text on one line: the sum of its glyph advances.
+  static float TextWidth(const std::string& text, int fontSize, bool bold);
+
+ private:
+  int scoreFontSize_ = 0;  // the score label's size in the template
 };
 
 }  // namespace Zenmoor::Game::Ranks

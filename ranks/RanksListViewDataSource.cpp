@@ -37,7 +37,10 @@ int RanksListViewDataSource::SetRows(std::vector<RankData> datas, std::string_vi
   mList.reserve(datas.size());
   for (RankData& row : datas) {
     // An empty user code (no account) names nobody's row.
-    if (row.uid && !myUcode.empty() && *row.uid == myUcode) row.uid = kMe;
+    if (row.uid && !myUcode.empty() && *row.uid == myUcode) {
+      row.uid = kMe;
+      row.mine = true;
+    }
     if (row.uid) row.uid = ShortenId(*row.uid);
     mList.push_back(std::move(row));
   }
@@ -55,15 +58,16 @@ void RanksListViewDataSource::LoadLimitlessData(std::string_view dappid, int pla
                                                 std::function<void(int)> callback, std::string_view url) {
   mList.clear();
   std::weak_ptr<int> alive = life_;
-  RankDataControl::GetLimitlessRanks(
+  const bool sent = RankDataControl::GetLimitlessRanks(
       dappid, playMode,
-      [this, alive, callback = std::move(callback)](const RankDataControl* reply) {
+      [this, alive, callback](const RankDataControl* reply) {
         if (alive.expired()) return;
-        int count = 0;
+        int count = reply ? 0 : kNoReply;
         if (reply && reply->datas && !reply->datas->empty()) count = SetRows(*reply->datas, PlayerCode());
         if (callback) callback(count);
       },
       url);
+  if (!sent && callback) callback(kNoReply);
 }
 
 const RankData* RanksListViewDataSource::GetMessageByIndex(int index) const {

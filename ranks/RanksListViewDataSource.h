@@ -20,17 +20,19 @@ class RanksListViewDataSource {
   // The player's own row is named "我"; a longer id than 14 characters is cut to 13 and "...".
   static constexpr const char* kMe = "我";
   static constexpr size_t kMaxIdLength = 14;
+  static constexpr int kNoReply = -1;
 
   std::vector<RankData> mList;
   std::vector<std::shared_ptr<engine::Sprite>> spriteMedal;
 
-  // Replaces the rows by the reply's, renaming the player's row (its uid equals `myUcode`) and
-  // shortening long ids. Returns the number of rows.
+  // Replaces the rows by the reply's, renaming and marking the player's row (its uid equals
+  // `myUcode`) and shortening long ids. Returns the number of rows.
   int SetRows(std::vector<RankData> datas, std::string_view myUcode);
   void Clear() { mList.clear(); }
 
   // Empties the rows, asks the server for the ranking and fills them; `callback` gets the number
-  // of rows (0 without a reply). Nothing runs once this source is gone.
+  // of rows, or kNoReply when no reply came (the server could not be reached or answered nothing
+  // readable). Nothing runs once this source is gone.
   void LoadLimitlessData(std::string_view dappid, int playMode, std::function<void(int)> callback,
                          std::string_view url);
 

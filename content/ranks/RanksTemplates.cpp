@@ -35,14 +35,21 @@ engine::GameObject* BuildRow() {
   RoundedPanel("Back", t, {0, 0}, {kList.x - 20, kRowHeight - 16}, Color::FromBytes(0xff, 0xee, 0xd2), 36,
                Color::FromBytes(0xf2, 0xd0, 0x9a), 3);
   auto* item = rt->gameObject()->AddComponent<RanksItem>();
+  // The player's own row: a brighter card with a strong rim over the plain one.
+  auto* mine = RoundedPanel("Mine", t, {0, 0}, {kList.x - 20, kRowHeight - 16}, Color::FromBytes(0xd9, 0xf7, 0xe0), 36,
+                            Palette::Accent, 7);
+  mine->raycastTarget = false;
+  mine->gameObject()->SetActive(false);
+  item->mineMark = mine->gameObject();
   auto* medal = Node("Medal", t, {-350, 0}, {96, 96})->gameObject()->AddComponent<ui::Image>();
   medal->preserveAspect = true;
   medal->raycastTarget = false;
   item->logo = medal;
   item->nmuber = Label("Number", t, "4", {-350, 0}, {110, 90}, 50, Palette::SoftInk, ui::TextAnchor::MiddleCenter, true);
-  // The name and the score keep apart, and the score keeps the row's inner margin on its right.
-  item->userName = Label("Name", t, "", {-60, 0}, {400, 90}, 44, Palette::Ink, ui::TextAnchor::MiddleLeft);
-  item->score = Label("Score", t, "0", {265, 0}, {230, 90}, 46, Palette::PrimaryDark, ui::TextAnchor::MiddleRight, true);
+  // The name and the score keep apart on one line each: a long name is cut with "…", a long score
+  // drawn smaller; nine digits with their separators fit at full size.
+  item->userName = Label("Name", t, "", {-95, 0}, {330, 90}, 44, Palette::Ink, ui::TextAnchor::MiddleLeft);
+  item->score = Label("Score", t, "0", {235, 0}, {290, 90}, 46, Palette::PrimaryDark, ui::TextAnchor::MiddleRight, true);
   return rt->gameObject();
 }
 

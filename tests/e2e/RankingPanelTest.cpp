@@ -107,7 +107,7 @@ TEST_F(RankingPanel, WithoutTheServerTheListStaysEmptyAndTheOverlayHides) {
   panel->Show("Ostrel", 0, true);
   ASSERT_TRUE(RunUntil([&] { return Zenmoor::Base::Loading::instance() == nullptr; }));
   EXPECT_EQ(panel->listView->itemCount(), 0);
-  EXPECT_EQ(panel->emptyText->text(), RanksControl::kNoRows);
+  EXPECT_EQ(panel->emptyText->text(), RanksControl::kNoServer) << "not \"no rankings yet\"";
   EXPECT_TRUE(engine::LogRing::Contains(" GetLimitlessRanks response == null"));
 }
 

@@ -22,6 +22,7 @@ TEST(RanksRows, NamesThePlayersRowAndShortensLongIds) {
                                    "me-code");
   ASSERT_EQ(count, 5);
   EXPECT_EQ(source.mList[0].uid, "我");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(source.mList[i].mine, i == 0) << i;
   EXPECT_EQ(source.mList[1].uid, "12345678901234");      // 14 characters: whole
   EXPECT_EQ(source.mList[2].uid, "1234567890123...");    // 15: 13 and "..."
   EXPECT_EQ(source.mList[3].uid, "玩家玩家玩家玩家玩家玩家玩...");  // counted in characters, not bytes
