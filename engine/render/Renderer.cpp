@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -23,15 +25,42 @@ struct Renderer::GpuCache {
     uint64_t version = 0;
     bool opaque = false;
   };
+  // A texture rectangle scaled once to the whole output pixels it is drawn at (software renderer
+  // only): drawn again at that size it is a plain blit, where SDL would scale it into a temporary
+  // image on every draw. Dropped when unused for a while or when its texture changes.
+  struct ScaledKey {
+    uint64_t id, version;
+    int x, y, w, h, outW, outH;
+    auto operator<=>(const ScaledKey&) const = default;
+  };
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    uint64_t lastFrame = 0;
+  };
   SDL_Renderer* renderer;
+  bool software = false;
+  uint64_t frame = 0;
   std::map<uint64_t, Entry> entries;
+  std::map<ScaledKey, Scaled> scaled;
+  struct Candidate {
+    ScaledKey key{};
+    uint64_t frame = 0;
+  };
+  std::array<Candidate, 1024> candidates{};
+  // About two full screens of a large window.
+  static constexpr long long kScaledPixelBudget = 8ll << 20;
+  long long scaledPixels = 0;
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   std::vector<uint8_t> upload;
 
-  explicit GpuCache(SDL_Renderer* r) : renderer(r) {}
+  explicit GpuCache(SDL_Renderer* r) : renderer(r) {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  }
   ~GpuCache() {
     for (auto& [id, e] : entries) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : scaled) SDL_DestroyTexture(e.texture);
   }
   GpuCache(const GpuCache&) = delete;
   GpuCache& operator=(const GpuCache&) = delete;
@@ -60,12 +89,80 @@ struct Renderer::GpuCache {
     return &e;
   }
 
+  // Null when there is no copy: the caller scales while drawing instead. A copy is made for a size
+  // asked for in two frames in a row, so that an image whose size is animated makes none.
+  SDL_Texture* GetScaled(const Texture& t, const SDL_Rect& src, int outW, int outH) {
+    ScaledKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, outW, outH};
+    auto it = scaled.find(key);
+    if (it == scaled.end()) {
+      const size_t slot = std::hash<uint64_t>{}(key.id * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(outW) << 32) ^
+                                                static_cast<uint64_t>(outH) ^ (static_cast<uint64_t>(src.x) << 16) ^
+                                                (static_cast<uint64_t>(src.y) << 48)) % candidates.size();
+      Candidate& seen = candidates[slot];
+      if (!(seen.key == key) || seen.frame + 1 != frame) {
+        seen = {key, frame};
+        return nullptr;
+      }
+      SDL_Texture* made = MakeScaled(t, src, outW, outH);
+      if (!made) return nullptr;
+      KeepWithin(kScaledPixelBudget - static_cast<long long>(outW) * outH);
+      scaledPixels += static_cast<long long>(outW) * outH;
+      it = scaled.emplace(key, Scaled{made, frame}).first;
+    }
+    it->second.lastFrame = frame;
+    return it->second.texture;
+  }
+
+  // Drops the least recently drawn copies until at most `pixels` are kept.
+  void KeepWithin(long long pixels) {
+    while (scaledPixels > pixels && !scaled.empty()) {
+      auto oldest = scaled.begin();
+      for (auto it = scaled.begin(); it != scaled.end(); ++it) {
+        if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+      }
+      Forget(oldest);
+    }
+  }
+
+  void Forget(std::map<ScaledKey, Scaled>::iterator it) {
+    SDL_DestroyTexture(it->second.texture);
+    scaledPixels -= static_cast<long long>(it->first.outW) * it->first.outH;
+    scaled.erase(it);
+  }
+
+  SDL_Texture* MakeScaled(const Texture& t, const SDL_Rect& src, int outW, int outH) {
+    upload.resize(static_cast<size_t>(t.width()) * t.height() * 4);
+    SDL_ConvertPixels(t.width(), t.height(), SDL_PIXELFORMAT_RGBA32, t.pixels().pixels().data(), t.width() * 4,
+                      SDL_PIXELFORMAT_ARGB8888, upload.data(), t.width() * 4);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(upload.data(), t.width(), t.height(), 32, t.width() * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* made = nullptr;
+    SDL_Rect whole{0, 0, outW, outH};
+    if (from && to && SDL_SoftStretchLinear(from, &src, to, &whole) == 0) {
+      made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, outW, outH);
+      if (made) SDL_UpdateTexture(made, nullptr, to->pixels, to->pitch);
+    }
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+    return made;
+  }
+
   void DropExpired() {
     std::erase_if(entries, [](auto& kv) {
       if (!kv.second.source.expired()) return false;
       SDL_DestroyTexture(kv.second.texture);
       return true;
     });
+    // Sizes not drawn for two seconds are let go, and so are copies of changed or dropped textures.
+    constexpr uint64_t kKeepFrames = 120;
+    for (auto it = scaled.begin(); it != scaled.end();) {
+      auto e = entries.find(it->first.id);
+      const bool current = e != entries.end() && e->second.version == it->first.version;
+      auto next = std::next(it);
+      if (!current || frame - it->second.lastFrame > kKeepFrames) Forget(it);
+      it = next;
+    }
   }
 };
 
@@ -173,6 +270,7 @@ bool CoversOpaquely(const DrawQuad& q, Renderer::GpuCache& cache, float w, float
 // Draws the sorted list, batching neighbouring quads that share texture, clip and blending. Quads
 // wholly under a later one that covers the screen opaquely are not drawn, nor is the clear colour.
 void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache, int w, int h, Color clear) {
+  ++cache.frame;
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);  // also the letter-box bars
@@ -232,16 +330,14 @@ void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache
     if (c.a == 0) continue;
     SDL_Texture* tex = entry ? entry->texture : nullptr;
     const bool opaque = c.a == 255 && (!entry || entry->opaque);
-    if (tex && IsUpright(q)) {
+    if (tex && cache.software && IsUpright(q)) {
       // An upright image is a copy of a texture rectangle: SDL's software renderer takes two
       // triangles that form one for a copy anyway, but guesses its direction, and a copy it takes
       // for a flipped one is scaled and rotated through a temporary image the size of the quad.
+      // (GPU renderers draw batches of triangles faster than one copy after another.)
       flush();
       batchStart = nullptr;
       SetClip(r, q.clip, h);
-      SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(tex, c.a);
       const float tw = static_cast<float>(q.texture->width()), th = static_cast<float>(q.texture->height());
       // Corner 3 is the top-left of the image, corner 1 its bottom-right.
       const float u0 = q.uv[3].x, u1 = q.uv[1].x, v0 = q.uv[3].y, v1 = q.uv[1].y;
@@ -255,22 +351,38 @@ void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache
       SDL_Rect src{sx0, sy0, std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
       // The software renderer truncates the scaled position and size of a copy apart, which opens
       // seams between neighbours: put the edges on whole output pixels (as rasterising would).
-      auto snap = [](float a, float b, float scale, float& at, float& size) {
+      int outW = 0, outH = 0;
+      auto snap = [](float a, float b, float scale, float& at, float& size, int& pixels) {
         const float lo = std::round(a * scale), hi = std::round(b * scale);
         at = (lo + kSnapMargin) / scale;
         size = (hi - lo + kSnapMargin) / scale;
+        pixels = static_cast<int>(hi - lo);
       };
       SDL_FRect dst;
-      snap(x0, x1, scaleX, dst.x, dst.w);
-      snap(h - yTop, h - yBottom, scaleY, dst.y, dst.h);
-      if (dst.w < 1 / scaleX || dst.h < 1 / scaleY) continue;
-      if (flip == SDL_FLIP_NONE) {
-        SDL_RenderCopyF(r, tex, &src, &dst);
-      } else {
-        SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+      snap(x0, x1, scaleX, dst.x, dst.w, outW);
+      snap(h - yTop, h - yBottom, scaleY, dst.y, dst.h, outH);
+      if (outW < 1 || outH < 1) continue;
+      SDL_Texture* drawn = tex;
+      const SDL_Rect* from = &src;
+      constexpr int kMostScaledPixels = 1 << 21;
+      if (flip == SDL_FLIP_NONE && (outW != src.w || outH != src.h) && outW * outH <= kMostScaledPixels) {
+        if (SDL_Texture* ready = cache.GetScaled(*q.texture, src, outW, outH)) {
+          drawn = ready;
+          from = nullptr;
+        }
       }
-      SDL_SetTextureColorMod(tex, 255, 255, 255);
-      SDL_SetTextureAlphaMod(tex, 255);
+      SDL_SetTextureBlendMode(drawn, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(drawn, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(drawn, c.a);
+      if (flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(r, drawn, from, &dst);
+      } else {
+        SDL_RenderCopyExF(r, drawn, from, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+      }
+      if (drawn == tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+      }
       continue;
     }
     if (!batchStart || tex != batchTexture || q.clip != batchStart->clip || opaque != batchOpaque) {

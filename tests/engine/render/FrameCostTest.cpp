@@ -3,6 +3,8 @@
 // go while a frame is built, the key sort.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -210,6 +212,39 @@ TEST(Renderer, SourcesRemovedOrAddedWhileAFrameIsBuilt) {
   r.BuildFrame(list);
   EXPECT_EQ(selfRuns, 1);
   EXPECT_EQ(addedRuns, 1);
+}
+
+TEST(Renderer, AnImageKeptScaledForTheWindowShowsItsTextureAfterAChange) {
+  Engine engine;
+  Renderer& r = Renderer::Get();
+  r.SetScreenSize(90, 160);
+  r.clearColor = Color::black();
+  auto tex = Texture::Create(PixelCanvas(4, 4, Color::red()));
+  float side = 50;
+  r.AddDrawSource([&](DrawList& list) { list.AddImage(tex, {10, 10, side, side}, Color::white(), 0, 0); });
+  // Four times the screen: window pixel (4x, 640 - 4y) shows screen point (x, y).
+  ASSERT_TRUE(r.OpenWindow("test", 360, 640)) << SDL_GetError();
+  auto centre = [&] {
+    PixelCanvas window;
+    EXPECT_TRUE(r.CaptureWindow(window));
+    return window.empty() ? Color::clear() : window.GetPixel(4 * 35, 640 - 4 * 35);
+  };
+  for (int i = 0; i < 4; ++i) engine.Step(1 / 60.f);  // drawn at one size frame after frame: kept scaled
+  EXPECT_TRUE(Near(centre(), Color::red()));
+  tex->Update(PixelCanvas(4, 4, Color::green()));
+  EXPECT_TRUE(Near(centre(), Color::green()));
+  engine.Step(1 / 60.f);
+  EXPECT_TRUE(Near(centre(), Color::green()));
+  // Another size each frame: each frame shows its own size.
+  for (int i = 0; i < 4; ++i) {
+    side = 30.0f + 5 * i;
+    engine.Step(1 / 60.f);
+  }
+  PixelCanvas window;
+  ASSERT_TRUE(r.CaptureWindow(window));
+  EXPECT_TRUE(Near(window.GetPixel(4 * (10 + 43), 640 - 4 * 12), Color::green()));
+  EXPECT_TRUE(Near(window.GetPixel(4 * (10 + 47), 640 - 4 * 12), Color::black()));
+  r.CloseWindow();
 }
 
 TEST(DrawList, SortKeepsTheSubmissionOrderOfEqualKeys) {
