@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using Zenmoor::Base::AndroidStatusBar;
@@ -39,38 +40,49 @@ TEST(AndroidStatusBarTest, FlagsPerState) {
   }
 }
 
+// Every change of the wanted state sends exactly the values that changed, in this order.
 TEST(AndroidStatusBarTest, WindowSendsOnlyChanges) {
+  constexpr int32_t kNotFull = SB::WINDOW_FLAG_FORCE_NOT_FULLSCREEN, kInScreen = SB::WINDOW_FLAG_LAYOUT_IN_SCREEN,
+                    kTranslucent = SB::WINDOW_FLAG_TRANSLUCENT_STATUS, kDraws = SB::WINDOW_FLAG_DRAWS_SYSTEM_BAR_BACKGROUNDS;
+  struct Sent {
+    char what;  // 'f' flags, 'v' visibility, 'c' colour
+    int64_t value;
+    bool operator==(const Sent&) const = default;
+  };
   SB::Window window;
-  std::vector<int32_t> flags, visibility;
-  std::vector<uint32_t> colors;
-  window.sendFlags = [&](int32_t f) { flags.push_back(f); };
-  window.sendVisibility = [&](int32_t v) { visibility.push_back(v); };
-  window.sendColor = [&](uint32_t c) { colors.push_back(c); };
+  std::vector<Sent> sent;
+  window.sendFlags = [&](int32_t f) { sent.push_back({'f', f}); };
+  window.sendVisibility = [&](int32_t v) { sent.push_back({'v', v}); };
+  window.sendColor = [&](uint32_t c) { sent.push_back({'c', c}); };
 
-  window.SetState(States::TranslucentOverContent);
-  ASSERT_EQ(flags.size(), 1u);
-  ASSERT_EQ(visibility.size(), 1u);
-  window.SetState(States::TranslucentOverContent);  // unchanged: nothing sent
-  EXPECT_EQ(flags.size(), 1u);
-  EXPECT_EQ(visibility.size(), 1u);
-
-  window.SetState(States::Hidden);  // keeps the translucent status of the state before
-  EXPECT_TRUE(flags.back() & SB::WINDOW_FLAG_TRANSLUCENT_STATUS);
-  EXPECT_EQ(visibility.back(), 0);
-  window.SetState(States::Visible);
-  window.SetState(States::Hidden);
-  EXPECT_FALSE(flags.back() & SB::WINDOW_FLAG_TRANSLUCENT_STATUS);
-
-  size_t sentFlags = flags.size();
-  window.SetDimmed(true);  // only the visibility changes
-  EXPECT_EQ(flags.size(), sentFlags);
-  EXPECT_EQ(visibility.back(), SB::VIEW_SYSTEM_UI_FLAG_LOW_PROFILE);
-
-  window.SetColor(0xFF102030u);
-  ASSERT_EQ(colors.size(), 1u);
-  EXPECT_TRUE(flags.back() & SB::WINDOW_FLAG_DRAWS_SYSTEM_BAR_BACKGROUNDS);
-  window.SetColor(0xFF102030u);
-  EXPECT_EQ(colors.size(), 1u);
+  struct Step {
+    std::function<void()> change;
+    std::vector<Sent> expected;
+  } steps[] = {
+      {[&] { window.SetState(States::TranslucentOverContent); },
+       {{'f', kNotFull | kInScreen | kTranslucent}, {'v', SB::VIEW_SYSTEM_UI_FLAG_LAYOUT_FULLSCREEN}}},
+      {[&] { window.SetState(States::TranslucentOverContent); }, {}},  // unchanged: nothing sent
+      // Hidden keeps the translucent status of the state before.
+      {[&] { window.SetState(States::Hidden); }, {{'f', SB::WINDOW_FLAG_FULLSCREEN | kInScreen | kTranslucent}, {'v', 0}}},
+      {[&] { window.SetState(States::Visible); }, {{'f', kNotFull}}},  // the visibility stays 0
+      {[&] { window.SetState(States::Hidden); }, {{'f', SB::WINDOW_FLAG_FULLSCREEN | kInScreen}}},
+      {[&] { window.SetDimmed(true); }, {{'v', SB::VIEW_SYSTEM_UI_FLAG_LOW_PROFILE}}},
+      {[&] { window.SetDimmed(true); }, {}},
+      {[&] { window.SetColor(0xFF102030u); },
+       {{'c', 0xFF102030u}, {'f', SB::WINDOW_FLAG_FULLSCREEN | kInScreen | kDraws}}},
+      {[&] { window.SetColor(0xFF102030u); }, {}},
+      {[&] { window.SetColor(SB::DEFAULT_BACKGROUND_COLOR); },
+       {{'c', SB::DEFAULT_BACKGROUND_COLOR}, {'f', SB::WINDOW_FLAG_FULLSCREEN | kInScreen}}},
+  };
+  int i = 0;
+  for (const Step& step : steps) {
+    sent.clear();
+    step.change();
+    EXPECT_EQ(sent, step.expected) << "step " << i;
+    ++i;
+  }
+  EXPECT_EQ(window.flagsValue, SB::WINDOW_FLAG_FULLSCREEN | kInScreen);
+  EXPECT_EQ(window.systemUiVisibilityValue, SB::VIEW_SYSTEM_UI_FLAG_LOW_PROFILE);
 }
 
 TEST(AndroidStatusBarTest, DoesNothingOffAndroid) {

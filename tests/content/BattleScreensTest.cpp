@@ -2,11 +2,14 @@
 // battle and what the screens show, driven through the scene's own buttons.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "account/BattleGameUser.h"
+#include "battle/AudioController.h"
+#include "engine/audio/AudioSource.h"
 #include "app/Show.h"
 #include "battle/BattleRoom.h"
 #include "battle/CellView.h"
@@ -106,6 +109,13 @@ class BattleScreensTest : public ::testing::Test {
     engine_.Step(1 / 60.f);
     engine::InputSystem::Get().InjectKey(engine::KeyCode::Escape, false);
     engine_.Step(1 / 60.f);
+  }
+  // Pictures for a person to look at: ZM_SHOT_DIR=/some/dir test_content.
+  void Shot(const std::string& name) {
+    if (const char* dir = std::getenv("ZM_SHOT_DIR")) {
+      std::string error;
+      EXPECT_TRUE(engine::WriteScreenshot(std::string(dir) + "/" + name + ".png", &error)) << error;
+    }
   }
   int Plays(const std::string& clip) {
     int n = 0;
@@ -210,6 +220,7 @@ TEST_F(BattleScreensTest, TheBattleDisplayShowsBothCountsAndWhoseTurnItIs) {
   EXPECT_EQ(TextAt("Canvas/main/CellCounts/body_count"), copy ? "3" : "2");
   EXPECT_EQ(TextAt("Canvas/main/CellCounts/turn"), "病毒回合");
   Run(2);
+  Shot("battle-counts");
   EXPECT_EQ(TextAt("Canvas/main/CellCounts/virus_count"), std::to_string(room().model.count(1)));
   EXPECT_EQ(TextAt("Canvas/main/CellCounts/turn"), "你的回合");
 
@@ -234,7 +245,7 @@ TEST_F(BattleScreensTest, PowerButtonsLookSpentAtZeroAndStillSayWhy) {
   EXPECT_NE(face("Canvas/main/BottomBar/BacktrackPower"), engine::Color::white()) << "greyed at once";
 }
 
-TEST_F(BattleScreensTest, MenuButtonsSoundTheirPressButCellsKeepTheirOwnSound) {
+TEST_F(BattleScreensTest, MenuButtonsSoundTheirPress) {
   const int before = Plays("button");
   Press("Canvas/login/Tools/HelpButton");
   Press("Canvas/GuideController/Card/CloseButton");
@@ -248,6 +259,47 @@ TEST_F(BattleScreensTest, MenuButtonsSoundTheirPressButCellsKeepTheirOwnSound) {
   const int on = Plays("button");
   Press("Canvas/pause/Card/ContinueButton");
   EXPECT_EQ(Plays("button"), on + 1);
+}
+
+// The pause panel's two switches: each flips its side of the record, stores it, sets the sound
+// player and shows its "off" mark.
+TEST_F(BattleScreensTest, ThePauseSwitchesTurnMusicAndSoundOffAndOnAndAreStored) {
+  Press("Canvas/login/ChallengeButton");
+  engine_.Step(1 / 60.f);
+  auto* audio = AudioController::instance();
+  ASSERT_NE(audio, nullptr);
+  engine::AudioSource* music = audio->AudioSourceMusic.get();
+  ASSERT_TRUE(music->isPlaying());
+  Press("Canvas/main/TopBar/PauseButton");
+  ASSERT_TRUE(Shown("Canvas/pause"));
+  EXPECT_FALSE(Shown("Canvas/pause/Card/MusicSwitch/Off"));
+  EXPECT_FALSE(Shown("Canvas/pause/Card/SoundSwitch/Off"));
+
+  Press("Canvas/pause/Card/MusicSwitch");
+  EXPECT_EQ(GameUser::User().music, 0);
+  EXPECT_EQ(Stored()["music"], 0);
+  EXPECT_TRUE(music->isPaused());
+  EXPECT_TRUE(Shown("Canvas/pause/Card/MusicSwitch/Off"));
+
+  Press("Canvas/pause/Card/SoundSwitch");
+  EXPECT_EQ(GameUser::User().sound, 0);
+  EXPECT_EQ(Stored()["sound"], 0);
+  EXPECT_TRUE(Shown("Canvas/pause/Card/SoundSwitch/Off"));
+  const int pops = Plays("click");
+  Press("Canvas/pause/Card/ContinueButton");
+  BattleRoom::on_click(room().model.player(0).cell_indexes()[0], CELL_TYPE::BODY, {});
+  EXPECT_EQ(Plays("click"), pops) << "no clip with the sound off";
+
+  Press("Canvas/main/TopBar/PauseButton");
+  Press("Canvas/pause/Card/MusicSwitch");
+  Press("Canvas/pause/Card/SoundSwitch");
+  EXPECT_EQ(Stored()["music"], 1);
+  EXPECT_EQ(Stored()["sound"], 1);
+  EXPECT_FALSE(music->isPaused());
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_FALSE(Shown("Canvas/pause/Card/MusicSwitch/Off"));
+  BattleRoom::on_click(room().model.player(0).cell_indexes()[0], CELL_TYPE::BODY, {});
+  EXPECT_EQ(Plays("click"), pops + 1);
 }
 
 TEST_F(BattleScreensTest, TheLevelSelectorStepsByOneAndByTenWithinTheReachedLevels) {
@@ -317,6 +369,7 @@ TEST_F(BattleScreensTest, ToastsAreReadableAtPhoneSizeAndClearOfTheButtons) {
   auto check = [&](const char* screen) {
     Zenmoor::Base::Show::View("返回次数已经使用完！");
     engine_.Step(1 / 60.f);
+    Shot(std::string("phone-") + screen);
     auto* toast = Zenmoor::Base::Show::instance();
     ASSERT_NE(toast, nullptr);
     engine::Rect box = toast->background->rectTransform()->worldRect();
@@ -339,7 +392,7 @@ TEST_F(BattleScreensTest, ToastsAreReadableAtPhoneSizeAndClearOfTheButtons) {
   GameUser::User().best_level = 30;
   GameUser::User().level = 12;
   ui().InitLevel();
-  check("home with the level arrows");
+  check("home-arrows");
   Press("Canvas/login/ChallengeButton");
   check("battle");
   ui().OnShowGameover(false);
