@@ -2,12 +2,14 @@
 // player's own row set apart, and what the panel says without rows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "content/ranks/RanksTemplates.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/RectTransform.h"
@@ -67,6 +69,10 @@ TEST_F(RankRowsLayout, LongNamesAndNineDigitScoresKeepToOneLine) {
     if (want[i].fontSize) EXPECT_EQ(row->score->fontSize, want[i].fontSize) << i;
     else EXPECT_LT(row->score->fontSize, 46) << i;
     EXPECT_EQ(row->mineMark->activeSelf(), want[i].mine) << i;
+  }
+  if (const char* dir = std::getenv("ZM_SHOT_DIR")) {  // a picture for a person to look at
+    std::string error;
+    EXPECT_TRUE(engine::WriteScreenshot(std::string(dir) + "/rank-rows.png", &error)) << error;
   }
   EXPECT_EQ(Row(0)->userName->text().substr(0, 9), longName.substr(0, 9)) << "cut at its end";
   EXPECT_EQ(Row(3)->userName->text(), "小明");
