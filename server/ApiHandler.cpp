@@ -161,7 +161,17 @@ void ApiHandler::LoadRankings() {
   spdlog::info("rankings: {} entries loaded", entries);
 }
 
-ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target, std::string_view body) {
+// A signed write names its player in the body: the limit is per game and player code.
+bool ApiHandler::LimitPlayer(std::string_view body) {
+  static const RecordSchema kCodes{"record", {{"ucode", FieldKind::Text}, {"acode", FieldKind::Text}}};
+  ParsedRecord parsed = ParseRecord(body, kCodes);
+  if (!parsed.ok()) return true;  // refused later, with its reason
+  const std::string code = UserCode(parsed.record);
+  return code.empty() || playerWrites_.Allow(code, clock_());
+}
+
+ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target, std::string_view body,
+                               std::string_view address) {
   std::string_view path = target.substr(0, target.find('?'));
   struct Route {
     std::string_view path;
@@ -182,6 +192,10 @@ ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target,
     ApiResponse out;
     if (route.method != method) {
       out = Fail(405, std::string("use ") + std::string(route.method));
+    } else if (!address.empty() && !perAddress_.Allow(std::string(address), clock_())) {
+      out = Fail(429, "too many requests from this address");
+    } else if (method == "POST" && !LimitPlayer(body)) {
+      out = Fail(429, "too many records from this player");
     } else {
       try {
         if (!rankingsLoaded_) LoadRankings();

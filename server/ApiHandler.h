@@ -9,6 +9,7 @@
 // from the in-memory index, filled from the store before the first request.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "server/GameStore.h"
 #include "server/RankIndex.h"
+#include "server/Throttle.h"
 
 namespace Zenmoor::Server {
 
@@ -33,7 +35,15 @@ class ApiHandler {
  public:
   ApiHandler(GameStore& store, std::string signingKey);
 
-  ApiResponse Handle(std::string_view method, std::string_view target, std::string_view body);
+  // `address` is the client's IP address ("" when unknown): requests are limited per address and
+  // writes per player, answered 429 beyond the limit.
+  ApiResponse Handle(std::string_view method, std::string_view target, std::string_view body,
+                     std::string_view address = {});
+  // The clock of the rate limits (tests set their own).
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { clock_ = std::move(clock); }
+
+  static constexpr double kAddressPerSecond = 50, kAddressBurst = 200;
+  static constexpr double kPlayerWritesPerSecond = 1, kPlayerWritesBurst = 30;
   // 200 {"status":"ok"} when the store answers, 503 otherwise.
   ApiResponse Health();
   // Requests by endpoint and status and ranking sizes, in the Prometheus text format.
@@ -72,6 +82,10 @@ class ApiHandler {
   bool rankingsLoaded_ = false;
   std::unordered_map<std::string, nlohmann::json> topRows_;  // per ranking id, until it changes
   std::map<std::pair<std::string, int>, unsigned long long> requests_;  // (endpoint, status) -> count
+  std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
+  RateLimiter perAddress_{kAddressPerSecond, kAddressBurst};
+  RateLimiter playerWrites_{kPlayerWritesPerSecond, kPlayerWritesBurst};
+  bool LimitPlayer(std::string_view body);
 };
 
 }  // namespace Zenmoor::Server

@@ -146,7 +146,9 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       return;
     }
-    ApiResponse out = handler_.Handle(method, target, request.body());
+    beast::error_code ignored;
+    const auto remote = beast::get_lowest_layer(stream_).socket().remote_endpoint(ignored);
+    ApiResponse out = handler_.Handle(method, target, request.body(), ignored ? "" : remote.address().to_string());
     // The Authorization header is the player's token: it is never logged.
     spdlog::info("{} {} -> {}", method, target, out.status);
     Respond(out.status, std::move(out.body), keepAlive);

@@ -1,11 +1,13 @@
-// Two small guards against a failure that repeats as fast as it is retried: a pause that doubles
-// with each failure up to a ceiling, and a log line let through once per interval with the count of
-// the lines held back.
+// Small guards against what repeats as fast as it can: a pause that doubles with each failure up to a
+// ceiling, a log line let through once per interval with the count of the lines held back, and a
+// rate limit per key (a player, an address).
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <unordered_map>
 
 namespace Zenmoor::Server {
 
@@ -47,6 +49,46 @@ class LogLimiter {
   std::chrono::steady_clock::time_point last_{};
   bool logged_ = false;
   size_t held_ = 0;
+};
+
+// A token bucket per key: `burst` requests at once, then `perSecond`. Keys whose bucket has filled
+// again are forgotten once more than `maxKeys` are held, so memory stays bounded.
+class RateLimiter {
+ public:
+  using Clock = std::chrono::steady_clock;
+  RateLimiter(double perSecond, double burst, size_t maxKeys = 100000)
+      : perSecond_(perSecond), burst_(burst), maxKeys_(maxKeys) {}
+
+  bool Allow(const std::string& key, Clock::time_point now) {
+    auto it = buckets_.find(key);
+    if (it == buckets_.end()) {
+      if (buckets_.size() >= maxKeys_) Forget(now);
+      it = buckets_.emplace(key, Bucket{burst_, now}).first;
+    }
+    Bucket& b = it->second;
+    const double seconds = std::chrono::duration<double>(now - b.last).count();
+    b.tokens = std::min(burst_, b.tokens + std::max(0.0, seconds) * perSecond_);
+    b.last = now;
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+  }
+  size_t keys() const { return buckets_.size(); }
+
+ private:
+  struct Bucket {
+    double tokens;
+    Clock::time_point last;
+  };
+  void Forget(Clock::time_point now) {
+    const auto refill = std::chrono::duration<double>(burst_ / perSecond_);
+    std::erase_if(buckets_, [&](const auto& entry) { return now - entry.second.last >= refill; });
+    if (buckets_.size() >= maxKeys_) buckets_.clear();  // all busy at once: start over rather than grow
+  }
+
+  double perSecond_, burst_;
+  size_t maxKeys_;
+  std::unordered_map<std::string, Bucket> buckets_;
 };
 
 }  // namespace Zenmoor::Server

@@ -379,3 +379,25 @@ TEST(GameStoreFiles, AnOnlineBackupIsACompleteCopyForTheOwnerAlone) {
   ASSERT_EQ(copy.Ranks("Ostrel", 10).size(), 1u);
   EXPECT_EQ(copy.Ranks("Ostrel", 10)[0].name, "Ann");
 }
+
+TEST_F(Api, WritesAreLimitedPerPlayerAndRequestsPerAddress) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  api.SetClock([&] { return now; });
+  int stored = 0, limited = 0;
+  for (int i = 0; i < 40; ++i) {
+    const ApiResponse r = api.Handle("POST", "/api/OstrelGameOver", BattleGameOver("fast", 1, 100 + i, 0).dump());
+    stored += r.status == 200;
+    limited += r.status == 429;
+  }
+  EXPECT_EQ(stored, static_cast<int>(ApiHandler::kPlayerWritesBurst));
+  EXPECT_EQ(limited, 40 - stored);
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("other", 1, 5, 0));  // another player is not held back
+  now += std::chrono::seconds(2);
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("fast", 1, 999, 0));
+
+  int answered = 0;
+  for (int i = 0; i < 300; ++i)
+    answered += api.Handle("GET", "/api/QueryRanking", RankQuery("Parvel").dump(), "192.0.2.7").status == 200;
+  EXPECT_EQ(answered, static_cast<int>(ApiHandler::kAddressBurst));
+  EXPECT_EQ(api.Handle("GET", "/api/QueryRanking", RankQuery("Parvel").dump(), "192.0.2.8").status, 200);
+}

@@ -28,3 +28,17 @@ TEST(Throttle, AFailureRepeatedWithoutEndIsLoggedOncePerInterval) {
   EXPECT_TRUE(limiter.Allow(start + 20s, held));
   EXPECT_EQ(held, 1u);
 }
+
+TEST(Throttle, ARateLimitLetsABurstThroughThenTheRateAndKeepsFewKeys) {
+  RateLimiter limiter(2, 5, 100);
+  const auto start = std::chrono::steady_clock::time_point{} + 1h;
+  int allowed = 0;
+  for (int i = 0; i < 20; ++i) allowed += limiter.Allow("a", start);
+  EXPECT_EQ(allowed, 5);
+  EXPECT_TRUE(limiter.Allow("b", start)) << "another key has its own bucket";
+  EXPECT_FALSE(limiter.Allow("a", start + 400ms));
+  EXPECT_TRUE(limiter.Allow("a", start + 500ms));  // one token per half second
+  EXPECT_FALSE(limiter.Allow("a", start + 500ms));
+  for (int i = 0; i < 1000; ++i) limiter.Allow("k" + std::to_string(i), start + 10s + i * 1ms);
+  EXPECT_LE(limiter.keys(), 100u);
+}
