@@ -24,7 +24,7 @@ TEST(KillSoak, ConfirmedProgressSurvivesEveryKill) {
   const auto script = ScriptPath();
   ASSERT_FALSE(script.empty()) << "scripts/kill-soak is not above the test program";
   // A fixed seed repeats the same commands and delays before each kill.
-  const std::string command = "python3 '" + script.string() + "' --kills 8 --max-delay 0.8 --seed 20261223 --game '" +
+  const std::string command = "python3 '" + script.string() + "' --kills 8 --max-delay 0.8 --battle-every 4 --battle-delay 20 --seed 20261223 --game '" +
                               ZM_GAME_EXE + "'";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
