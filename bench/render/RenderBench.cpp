@@ -1,7 +1,8 @@
 // What a frame of the board game costs to draw: a 28 × 28 battle (the largest board) shown in a
 // window of the size the game opens by default, through SDL's software renderer (as on a machine
 // without a GPU driver), through SDL's GL renderer and through the renderer the game takes, against
-// the same window showing an empty frame (the clear and the present alone), all in one run. Heap allocations per frame are
+// the same window showing an empty frame (the clear and the present alone) and the board game's home
+// screen, all in one run. Heap allocations per frame are
 // counted by replacing the global operator new (SDL's own allocations go through malloc and are not
 // counted). Needs a display: run it under `xvfb-run -s "-screen 0 1920x1080x24"`.
 #include <benchmark/benchmark.h>
@@ -74,7 +75,7 @@ void DefaultWindowSize(int& w, int& h) {
   w = h * 9 / 16;
 }
 
-enum class Scene { Empty, Battle28 };
+enum class Scene { Empty, Home, Battle28 };
 
 // `driver`: the SDL render driver to ask for, or empty for the one the game takes.
 void RenderFrames(benchmark::State& state, Scene scene, const char* driver) {
@@ -83,11 +84,13 @@ void RenderFrames(benchmark::State& state, Scene scene, const char* driver) {
   engine::Engine engine;
   content::RegisterAll();
   Zenmoor::Game::Battle::RegisterDriverCommands();
-  if (scene == Scene::Battle28) {
+  if (scene != Scene::Empty) {
     // A player who has seen the rules: the battle opens without them over the board.
     engine::Prefs::SetInt(Zenmoor::Game::Battle::GuideController::kPlayKey, 1);
-    engine::SceneManager::LoadScene("BattleMain");
+    engine::SceneManager::LoadScene("BattleMain");  // the board game's home
     engine.RunFrames(3);
+  }
+  if (scene == Scene::Battle28) {
     std::string reply = engine::Driver::Execute(R"({"cmd":"battle.start","mode":"CHALLENGE","level":60})");
     if (reply.find("\"col_count\":28") == std::string::npos) {
       state.SkipWithError(("no 28 x 28 battle: " + reply).c_str());
@@ -125,12 +128,14 @@ void RenderFrames(benchmark::State& state, Scene scene, const char* driver) {
 }
 
 void BM_Present_Empty_Software(benchmark::State& s) { RenderFrames(s, Scene::Empty, "software"); }
+void BM_Present_Home_Software(benchmark::State& s) { RenderFrames(s, Scene::Home, "software"); }
 void BM_Present_Battle28_Software(benchmark::State& s) { RenderFrames(s, Scene::Battle28, "software"); }
 void BM_Present_Empty_OpenGL(benchmark::State& s) { RenderFrames(s, Scene::Empty, "opengl"); }
 void BM_Present_Battle28_OpenGL(benchmark::State& s) { RenderFrames(s, Scene::Battle28, "opengl"); }
 void BM_Present_Battle28_AsTheGameOpens(benchmark::State& s) { RenderFrames(s, Scene::Battle28, ""); }
 
 BENCHMARK(BM_Present_Empty_Software)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Present_Home_Software)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Present_Battle28_Software)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Present_Empty_OpenGL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Present_Battle28_OpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -33,15 +32,19 @@ struct Renderer::GpuCache {
     int x, y, w, h, outW, outH;
     auto operator<=>(const ScaledKey&) const = default;
   };
+  // Kept in a fixed table (open addressing), so that making and dropping copies allocates nothing.
   struct Scaled {
+    ScaledKey key{};
     SDL_Texture* texture = nullptr;
     uint64_t lastFrame = 0;
   };
+  static constexpr size_t kScaledSlots = 512;
+  static constexpr size_t kProbes = 8;
   SDL_Renderer* renderer;
   bool software = false;
   uint64_t frame = 0;
   std::map<uint64_t, Entry> entries;
-  std::map<ScaledKey, Scaled> scaled;
+  std::array<Scaled, kScaledSlots> scaled{};
   struct Candidate {
     ScaledKey key{};
     uint64_t frame = 0;
@@ -60,7 +63,9 @@ struct Renderer::GpuCache {
   }
   ~GpuCache() {
     for (auto& [id, e] : entries) SDL_DestroyTexture(e.texture);
-    for (auto& [key, e] : scaled) SDL_DestroyTexture(e.texture);
+    for (auto& e : scaled) {
+      if (e.texture) SDL_DestroyTexture(e.texture);
+    }
   }
   GpuCache(const GpuCache&) = delete;
   GpuCache& operator=(const GpuCache&) = delete;
@@ -89,45 +94,56 @@ struct Renderer::GpuCache {
     return &e;
   }
 
+  static size_t Hash(const ScaledKey& k) {
+    uint64_t h = k.id * 0x9E3779B97F4A7C15ull;
+    for (int v : {k.x, k.y, k.w, k.h, k.outW, k.outH}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29) ^ k.version);
+  }
+
   // Null when there is no copy: the caller scales while drawing instead. A copy is made for a size
   // asked for in two frames in a row, so that an image whose size is animated makes none.
   SDL_Texture* GetScaled(const Texture& t, const SDL_Rect& src, int outW, int outH) {
-    ScaledKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, outW, outH};
-    auto it = scaled.find(key);
-    if (it == scaled.end()) {
-      const size_t slot = std::hash<uint64_t>{}(key.id * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(outW) << 32) ^
-                                                static_cast<uint64_t>(outH) ^ (static_cast<uint64_t>(src.x) << 16) ^
-                                                (static_cast<uint64_t>(src.y) << 48)) % candidates.size();
-      Candidate& seen = candidates[slot];
-      if (!(seen.key == key) || seen.frame + 1 != frame) {
-        seen = {key, frame};
-        return nullptr;
+    const ScaledKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, outW, outH};
+    const size_t hash = Hash(key);
+    Scaled* free = nullptr;
+    for (size_t i = 0; i < kProbes; ++i) {
+      Scaled& e = scaled[(hash + i) % kScaledSlots];
+      if (e.texture && e.key == key) {
+        e.lastFrame = frame;
+        return e.texture;
       }
-      SDL_Texture* made = MakeScaled(t, src, outW, outH);
-      if (!made) return nullptr;
-      KeepWithin(kScaledPixelBudget - static_cast<long long>(outW) * outH);
-      scaledPixels += static_cast<long long>(outW) * outH;
-      it = scaled.emplace(key, Scaled{made, frame}).first;
+      if (!free || (free->texture && (!e.texture || e.lastFrame < free->lastFrame))) free = &e;
     }
-    it->second.lastFrame = frame;
-    return it->second.texture;
+    Candidate& seen = candidates[hash % candidates.size()];
+    if (!(seen.key == key) || seen.frame + 1 != frame) {
+      seen = {key, frame};
+      return nullptr;
+    }
+    if (free->texture) Forget(*free);
+    KeepWithin(kScaledPixelBudget - static_cast<long long>(outW) * outH);
+    SDL_Texture* made = MakeScaled(t, src, outW, outH);
+    if (!made) return nullptr;
+    *free = {key, made, frame};
+    scaledPixels += static_cast<long long>(outW) * outH;
+    return made;
   }
 
   // Drops the least recently drawn copies until at most `pixels` are kept.
   void KeepWithin(long long pixels) {
-    while (scaledPixels > pixels && !scaled.empty()) {
-      auto oldest = scaled.begin();
-      for (auto it = scaled.begin(); it != scaled.end(); ++it) {
-        if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+    while (scaledPixels > pixels) {
+      Scaled* oldest = nullptr;
+      for (Scaled& e : scaled) {
+        if (e.texture && (!oldest || e.lastFrame < oldest->lastFrame)) oldest = &e;
       }
-      Forget(oldest);
+      if (!oldest) return;
+      Forget(*oldest);
     }
   }
 
-  void Forget(std::map<ScaledKey, Scaled>::iterator it) {
-    SDL_DestroyTexture(it->second.texture);
-    scaledPixels -= static_cast<long long>(it->first.outW) * it->first.outH;
-    scaled.erase(it);
+  void Forget(Scaled& e) {
+    SDL_DestroyTexture(e.texture);
+    scaledPixels -= static_cast<long long>(e.key.outW) * e.key.outH;
+    e = {};
   }
 
   SDL_Texture* MakeScaled(const Texture& t, const SDL_Rect& src, int outW, int outH) {
@@ -156,12 +172,11 @@ struct Renderer::GpuCache {
     });
     // Sizes not drawn for two seconds are let go, and so are copies of changed or dropped textures.
     constexpr uint64_t kKeepFrames = 120;
-    for (auto it = scaled.begin(); it != scaled.end();) {
-      auto e = entries.find(it->first.id);
-      const bool current = e != entries.end() && e->second.version == it->first.version;
-      auto next = std::next(it);
-      if (!current || frame - it->second.lastFrame > kKeepFrames) Forget(it);
-      it = next;
+    for (Scaled& s : scaled) {
+      if (!s.texture) continue;
+      auto e = entries.find(s.key.id);
+      const bool current = e != entries.end() && e->second.version == s.key.version;
+      if (!current || frame - s.lastFrame > kKeepFrames) Forget(s);
     }
   }
 };
@@ -491,8 +506,8 @@ bool Renderer::CaptureFrame(PixelCanvas& out) {
   }
   BuildFrame(frame_);
   {
-    GpuCache cache(r);
-    PaintFrame(r, frame_, cache, width_, height_, clearColor);
+    auto cache = std::make_unique<GpuCache>(r);  // large for the stack
+    PaintFrame(r, frame_, *cache, width_, height_, clearColor);
     SDL_RenderFlush(r);
   }
   frame_.Clear();
