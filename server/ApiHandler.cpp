@@ -161,13 +161,21 @@ void ApiHandler::LoadRankings() {
   spdlog::info("rankings: {} entries loaded", entries);
 }
 
-// A signed write names its player in the body: the limit is per game and player code.
-bool ApiHandler::LimitPlayer(std::string_view body) {
+// The player code a signed write names ("" when the body is not a record: refused later).
+std::string WriterCode(std::string_view body) {
   static const RecordSchema kCodes{"record", {{"ucode", FieldKind::Text}, {"acode", FieldKind::Text}}};
   ParsedRecord parsed = ParseRecord(body, kCodes);
-  if (!parsed.ok()) return true;  // refused later, with its reason
-  const std::string code = UserCode(parsed.record);
+  return parsed.ok() ? UserCode(parsed.record) : std::string();
+}
+
+bool ApiHandler::LimitPlayer(std::string_view body) {
+  const std::string code = WriterCode(body);
   return code.empty() || playerWrites_.Allow(code, clock_());
+}
+
+bool ApiHandler::Barred(std::string_view body) {
+  const std::string code = WriterCode(body);
+  return !code.empty() && store_.IsBarred(code);
 }
 
 ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target, std::string_view body,
@@ -194,8 +202,13 @@ ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target,
       out = Fail(405, std::string("use ") + std::string(route.method));
     } else if (!address.empty() && !perAddress_.Allow(std::string(address), clock_())) {
       out = Fail(429, "too many requests from this address");
-    } else if (method == "POST" && !LimitPlayer(body)) {
+    } else if (route.path != "/api/Ostrel" && route.path != "/api/Parveling" && method == "POST" &&
+               !LimitPlayer(body)) {
+      // Game-overs and messages come once per game or per question; a registration comes each time a
+      // home screen opens, and a repeated one changes nothing: it is held by the address limit only.
       out = Fail(429, "too many records from this player");
+    } else if (method == "POST" && Barred(body)) {
+      out = Fail(403, "this player is barred");
     } else {
       try {
         if (!rankingsLoaded_) LoadRankings();

@@ -35,8 +35,8 @@ class ApiHandler {
  public:
   ApiHandler(GameStore& store, std::string signingKey);
 
-  // `address` is the client's IP address ("" when unknown): requests are limited per address and
-  // writes per player, answered 429 beyond the limit.
+  // `address` is the client's IP address ("" when unknown): requests are limited per address, and
+  // game-overs and messages per player, answered 429 beyond the limit.
   ApiResponse Handle(std::string_view method, std::string_view target, std::string_view body,
                      std::string_view address = {});
   // The clock of the rate limits (tests set their own).
@@ -86,6 +86,7 @@ class ApiHandler {
   RateLimiter perAddress_{kAddressPerSecond, kAddressBurst};
   RateLimiter playerWrites_{kPlayerWritesPerSecond, kPlayerWritesBurst};
   bool LimitPlayer(std::string_view body);
+  bool Barred(std::string_view body);
 };
 
 }  // namespace Zenmoor::Server

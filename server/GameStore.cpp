@@ -95,6 +95,9 @@ CREATE TABLE IF NOT EXISTS replies(
   replay_key TEXT PRIMARY KEY,
   reply TEXT NOT NULL,
   received INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER)));
+CREATE TABLE IF NOT EXISTS barred(
+  ucode TEXT PRIMARY KEY,
+  since INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER)));
 CREATE TABLE IF NOT EXISTS messages(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   ucode TEXT NOT NULL,
@@ -201,6 +204,25 @@ bool GameStore::Backup(const std::string& path, std::string& error) {
   sqlite3_close(target);
   if (!done) std::filesystem::remove(path, ec);
   return done;
+}
+
+long long GameStore::RemoveScores(std::string_view ucode) {
+  Query q(db_, "DELETE FROM ranks WHERE ucode = ?1");
+  q.Text(1, ucode);
+  return q.Run() ? sqlite3_changes(db_) : -1;
+}
+
+bool GameStore::Bar(std::string_view ucode) {
+  return Transaction([&] {
+    Query q(db_, "INSERT OR IGNORE INTO barred(ucode) VALUES(?1)");
+    return q.Text(1, ucode).Run() && RemoveScores(ucode) >= 0;
+  });
+}
+
+bool GameStore::IsBarred(std::string_view ucode) {
+  Query q(db_, "SELECT 1 FROM barred WHERE ucode = ?1");
+  q.Text(1, ucode);
+  return q.Row();
 }
 
 bool GameStore::Healthy() {

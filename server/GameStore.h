@@ -29,6 +29,11 @@ class GameStore {
   // Copies the whole database to a new file (made for the owner alone), consistent even while
   // another connection writes. False with `error` set when it cannot, or when `path` exists.
   bool Backup(const std::string& path, std::string& error);
+  // Removes the player's ranking entries (every ranking id); the count removed, -1 on a failure.
+  long long RemoveScores(std::string_view ucode);
+  // Bars the player: the entries go, and the server refuses the player's records from then on.
+  bool Bar(std::string_view ucode);
+  bool IsBarred(std::string_view ucode);
   // True when the database answers a query.
   bool Healthy();
   // How long a write waits for another connection's transaction (5 s unless set).

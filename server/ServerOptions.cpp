@@ -38,6 +38,11 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
                  "open connections at most (default: the descriptor limit less 64)");
   app.add_option("--backup", options.backupTo,
                  "copy the data file, consistent even while a server writes it, to this new file and exit");
+  app.add_option("--remove-scores", options.removeScoresOf,
+                 "remove the ranking entries of this player code and exit (restart a running server after)");
+  app.add_option("--bar", options.bar,
+                 "bar this player code: its entries go and its records are refused; then exit (restart a "
+                 "running server after)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -46,7 +51,8 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? -1 : 2;
   }
-  if (!options.backupTo.empty()) return 0;  // needs neither certificate nor key
+  // The commands on the data file need neither certificate nor key.
+  if (!options.backupTo.empty() || !options.removeScoresOf.empty() || !options.bar.empty()) return 0;
   const bool ownFiles = !options.certificate.empty() || !options.privateKey.empty();
   if (ownFiles && (options.certificate.empty() || options.privateKey.empty())) {
     std::cerr << "zenmoor-server: --cert and --key go together\n";

@@ -19,6 +19,8 @@ struct ServerOptions {
   std::string signingKey;        // filled from the file or ZM_SIGNING_KEY
   size_t maxConnections = 0;     // 0: from the descriptor limit
   std::string backupTo;          // copy the data file here while it may be in use, then exit
+  std::string removeScoresOf;    // remove this player's ranking entries, then exit
+  std::string bar;               // bar this player (and remove the entries), then exit
 };
 
 constexpr const char* kSigningKeyEnv = "ZM_SIGNING_KEY";

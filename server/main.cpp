@@ -33,6 +33,23 @@ int main(int argc, char** argv) {
     std::cout << "zenmoor-server: " << options.dataFile << " copied to " << options.backupTo << std::endl;
     return 0;
   }
+  if (!options.removeScoresOf.empty() || !options.bar.empty()) {
+    GameStore store;
+    if (!store.Open(options.dataFile, error)) {
+      std::cerr << "zenmoor-server: cannot open " << options.dataFile << ": " << error << "\n";
+      return 1;
+    }
+    if (!options.bar.empty()) {
+      if (!store.Bar(options.bar)) return 1;
+      std::cout << "zenmoor-server: " << options.bar << " barred" << std::endl;
+    } else {
+      const long long removed = store.RemoveScores(options.removeScoresOf);
+      if (removed < 0) return 1;
+      std::cout << "zenmoor-server: " << removed << " ranking entries of " << options.removeScoresOf << " removed"
+                << std::endl;
+    }
+    return 0;
+  }
   if (!LoadSigningKey(options, error)) {
     std::cerr << "zenmoor-server: " << error << "\n";
     return 2;

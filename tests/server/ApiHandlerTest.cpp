@@ -392,6 +392,8 @@ TEST_F(Api, WritesAreLimitedPerPlayerAndRequestsPerAddress) {
   EXPECT_EQ(stored, static_cast<int>(ApiHandler::kPlayerWritesBurst));
   EXPECT_EQ(limited, 40 - stored);
   Call("POST", "/api/OstrelGameOver", BattleGameOver("other", 1, 5, 0));  // another player is not held back
+  for (int i = 0; i < 40; ++i)  // a home screen opened again and again registers each time
+    Call("POST", "/api/Ostrel", zmtest::BattleUser("fast", 1, i, "F"));
   now += std::chrono::seconds(2);
   Call("POST", "/api/OstrelGameOver", BattleGameOver("fast", 1, 999, 0));
 
@@ -400,4 +402,17 @@ TEST_F(Api, WritesAreLimitedPerPlayerAndRequestsPerAddress) {
     answered += api.Handle("GET", "/api/QueryRanking", RankQuery("Parvel").dump(), "192.0.2.7").status == 200;
   EXPECT_EQ(answered, static_cast<int>(ApiHandler::kAddressBurst));
   EXPECT_EQ(api.Handle("GET", "/api/QueryRanking", RankQuery("Parvel").dump(), "192.0.2.8").status, 200);
+}
+
+TEST_F(Api, ABarredPlayerLosesItsEntriesAndIsRefused) {
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("cheat", 1, 2000000000, 0));
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("cheat", 0, 0, 5));
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("fair", 1, 300, 0));
+  EXPECT_EQ(store.RemoveScores("fair"), 1);
+  ASSERT_TRUE(store.Bar("cheat"));
+  api.LoadRankings();  // what the server does at start
+  for (const char* id : {"Ostrel_", "Ostrel"}) EXPECT_EQ(Call("GET", "/api/QueryRanking", RankQuery(id))["total"], 0);
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("cheat", 1, 10, 0), 403);
+  Call("POST", "/api/Ostrel", zmtest::BattleUser("cheat", 1, 1, "c"), 403);
+  Call("POST", "/api/OstrelGameOver", BattleGameOver("fair", 1, 301, 0));
 }
