@@ -60,7 +60,7 @@ void Reserve(FreeList& list, size_t blocks) {
   const size_t capacity = std::max<size_t>({blocks, list.capacity * 2, 16});
   auto* grown = static_cast<void**>(::operator new(capacity * sizeof(void*)));
   std::copy(list.blocks, list.blocks + list.count, grown);
-  if (list.blocks) ::operator delete(list.blocks, list.capacity * sizeof(void*));
+  if (list.blocks) ::operator delete(list.blocks);
   list.blocks = grown;
   list.capacity = capacity;
 }
@@ -112,7 +112,7 @@ void FramePool::Release(void* block, size_t bytes) noexcept {
   if (!block) return;
   CheckThread();
   if (bytes > kLargest) {
-    ::operator delete(block, bytes);
+    ::operator delete(block);
     --g_pool.largeInUse;
     return;
   }
@@ -131,14 +131,14 @@ void FramePool::Trim() noexcept {
     const size_t blockBytes = ClassBytes(cls);
     for (size_t i = 0; i < list.count; ++i) {
       ZM_UNPOISON(list.blocks[i], blockBytes);
-      ::operator delete(list.blocks[i], blockBytes);
+      ::operator delete(list.blocks[i]);
     }
     g_pool.freeBlocks -= list.count;
     g_pool.bytesHeld -= list.count * blockBytes;
     list.held -= list.count;
     list.count = 0;
     if (list.held == 0 && list.blocks) {
-      ::operator delete(list.blocks, list.capacity * sizeof(void*));
+      ::operator delete(list.blocks);
       list.blocks = nullptr;
       list.capacity = 0;
     }

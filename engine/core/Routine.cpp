@@ -38,7 +38,7 @@ void GrowSlots() {
   auto* entries = static_cast<SlotEntry*>(::operator new(sizeof(SlotEntry) * capacity));
   if (g_slots.entries) {
     std::copy(g_slots.entries, g_slots.entries + g_slots.size, entries);
-    ::operator delete(g_slots.entries, sizeof(SlotEntry) * g_slots.capacity);
+    ::operator delete(g_slots.entries);
   }
   g_slots.entries = entries;
   g_slots.capacity = capacity;
