@@ -66,8 +66,11 @@ TEST_F(RankRowsLayout, LongNamesAndNineDigitScoresKeepToOneLine) {
     EXPECT_TRUE(FitsOneLine(*row->userName)) << i << " " << name;
     EXPECT_EQ(row->userName->horizontalOverflow, engine::ui::HorizontalWrapMode::Overflow);
     EXPECT_TRUE(FitsOneLine(*row->score)) << i << " " << row->score->text();
-    if (want[i].fontSize) EXPECT_EQ(row->score->fontSize, want[i].fontSize) << i;
-    else EXPECT_LT(row->score->fontSize, 46) << i;
+    if (want[i].fontSize) {
+      EXPECT_EQ(row->score->fontSize, want[i].fontSize) << i;
+    } else {
+      EXPECT_LT(row->score->fontSize, 46) << i;
+    }
     EXPECT_EQ(row->mineMark->activeSelf(), want[i].mine) << i;
   }
   if (const char* dir = std::getenv("ZM_SHOT_DIR")) {  // a picture for a person to look at
