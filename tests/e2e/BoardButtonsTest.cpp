@@ -16,9 +16,12 @@
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "account/AdviseController.h"
+#include "account/Constant.h"
 #include "app/Loading.h"
 #include "ranks/RanksControl.h"
 #include "tests/e2e/InProcessFixture.h"
+#include "tests/engine/net/support/TestHttpsServer.h"
 
 using Zenmoor::Game::Battle::GameController;
 using Zenmoor::Game::Battle::GameState;
@@ -160,6 +163,49 @@ TEST_F(BoardButtons, EveryVisibleButtonOnEveryBoardGameScreenLeadsSomewhere) {
     engine::InputSystem::Get().InjectKey(engine::KeyCode::Escape, false);
     engine.RunFrames(2);
   }, 3);
+}
+
+// The feedback dialog of the home screen sends its record as a "message", whatever identifier the
+// dialog was opened with.
+TEST_F(BoardButtons, FeedbackFromTheHomeScreenIsSentAsAMessage) {
+  using Zenmoor::Base::AdviseController;
+  testsupport::TestHttpsServer capture([](const testsupport::RecordedRequest&) {
+    return testsupport::CannedReply{200, R"({"code":0,"msg":"ok"})"};
+  });
+  for (const char* key : {"server.api2", "server.api3", "server.api4"}) engine::Config::Set(key, capture.origin() + "/api/");
+  engine::Config::Set("net.ca_file", capture.caFile());
+  Home();
+  for (const char* opened : {"", "other-id"}) {
+    if (*opened) {
+      AdviseController::Get()->Show(opened);
+    } else {
+      auto click = engine::ui::EventSystem::Get().Click(engine::GameObject::Find("Canvas/login/Tools/FeedbackButton"));
+      ASSERT_TRUE(click.clicked) << click.error;
+    }
+    engine.RunFrames(2);
+    AdviseController* dialog = AdviseController::instance();
+    ASSERT_NE(dialog, nullptr);
+    dialog->qu->setText("能不能加一个更大的棋盘？");
+    // The feedback's own request, among the check-ins the scene sends.
+    const std::string target = Constant::Message().substr(capture.origin().size());
+    auto messages = [&] {
+      std::vector<testsupport::RecordedRequest> out;
+      for (const auto& r : capture.requests()) {
+        if (r.target == target) out.push_back(r);
+      }
+      return out;
+    };
+    const size_t before = messages().size();
+    dialog->OnSubmit();
+    ASSERT_TRUE(RunUntil([&] { return messages().size() > before; })) << target;
+    const auto request = messages().back();
+    const nlohmann::json record = nlohmann::json::parse(request.body, nullptr, false);
+    ASSERT_FALSE(record.is_discarded()) << request.body;
+    EXPECT_EQ(record.value("dappid", ""), "message") << "opened with \"" << opened << "\"";
+    EXPECT_EQ(record.value("q", ""), "能不能加一个更大的棋盘？");
+    ASSERT_TRUE(RunUntil([] { return Toast() == AdviseController::kSent; })) << Toast();
+    dialog->gameObject()->SetActive(false);
+  }
 }
 
 }  // namespace
