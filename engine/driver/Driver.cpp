@@ -1,5 +1,8 @@
 #include "engine/driver/Driver.h"
 
+#include <climits>
+#include <cmath>
+
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -62,41 +65,73 @@ void AddBuiltins();
 std::string Request::cmd() const { return String("cmd"); }
 bool Request::Has(std::string_view key) const { return Field(json_, key) != nullptr; }
 
+namespace {
+// A field that is there but cannot be what the command reads: the command stops before it acts and
+// the reply says which field is wrong.
+[[noreturn]] void RefuseField(std::string_view key, std::string_view want) {
+  throw Request::BadField("field \"" + std::string(key) + "\" must be " + std::string(want));
+}
+}  // namespace
+
 long long Request::Int(std::string_view key, long long fallback) const {
   const json* f = Field(json_, key);
-  if (!f) return fallback;
-  if (f->is_number_integer()) return f->get<long long>();
-  if (f->is_number()) return static_cast<long long>(std::llround(f->get<double>()));
-  return fallback;
+  if (!f || f->is_null()) return fallback;
+  if (f->is_number_integer()) {
+    if (f->is_number_unsigned() && f->get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
+      RefuseField(key, "a whole number in range");
+    }
+    return f->get<long long>();
+  }
+  if (f->is_number_float()) {
+    const double d = f->get<double>();
+    // Whole values only, and only those a 64-bit integer holds (2^63 itself does not).
+    if (!std::isfinite(d) || d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
+      RefuseField(key, "a whole number in range");
+    }
+    return static_cast<long long>(d);
+  }
+  RefuseField(key, "a whole number");
 }
 
 double Request::Float(std::string_view key, double fallback) const {
   const json* f = Field(json_, key);
-  return f && f->is_number() ? f->get<double>() : fallback;
+  if (!f || f->is_null()) return fallback;
+  if (!f->is_number()) RefuseField(key, "a number");
+  const double d = f->get<double>();
+  if (!std::isfinite(d)) RefuseField(key, "a finite number");
+  return d;
 }
 
 bool Request::Bool(std::string_view key, bool fallback) const {
   const json* f = Field(json_, key);
-  return f && f->is_boolean() ? f->get<bool>() : fallback;
+  if (!f || f->is_null()) return fallback;
+  if (!f->is_boolean()) RefuseField(key, "true or false");
+  return f->get<bool>();
 }
 
 std::string Request::String(std::string_view key, std::string_view fallback) const {
   const json* f = Field(json_, key);
-  return f && f->is_string() ? f->get<std::string>() : std::string(fallback);
+  if (!f || f->is_null()) return std::string(fallback);
+  if (!f->is_string()) RefuseField(key, "a text");
+  return f->get<std::string>();
 }
 
 std::vector<double> Request::Numbers(std::string_view key) const {
   std::vector<double> out;
   const json* f = Field(json_, key);
-  if (!f) return out;
+  if (!f || f->is_null()) return out;
+  auto take = [&](const json& e) {
+    if (!e.is_number() || !std::isfinite(e.get<double>())) RefuseField(key, "numbers");
+    out.push_back(e.get<double>());
+  };
   if (f->is_array()) {
-    for (auto& e : *f) {
-      if (e.is_number()) out.push_back(e.get<double>());
-    }
+    for (auto& e : *f) take(e);
   } else if (f->is_object()) {
     for (const char* k : {"x", "y", "z"}) {
-      if (auto it = f->find(k); it != f->end() && it->is_number()) out.push_back(it->get<double>());
+      if (auto it = f->find(k); it != f->end()) take(*it);
     }
+  } else {
+    RefuseField(key, "a list of numbers or an object of x, y, z");
   }
   return out;
 }
@@ -207,6 +242,9 @@ std::string Execute(std::string_view line) {
   }
   try {
     it->second.handler(Request(&request), reply);
+  } catch (const Request::BadField& ex) {
+    reply = Reply();
+    reply.Fail(ex.what());
   } catch (const std::exception& ex) {
     reply = Reply();
     reply.Fail(std::string("command failed: ") + ex.what());

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,14 @@ class GameObject;
 
 namespace Driver {
 
-// Read access to the fields of a command.
+// Read access to the fields of a command. A field that is absent (or null) reads as the fallback; a
+// field that is there but of the wrong type, or a number out of range, throws BadField, which ends
+// the command with an error reply before it acts on anything it read later.
 class Request {
  public:
+  struct BadField : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+  };
   explicit Request(const void* json) : json_(json) {}
   std::string cmd() const;
   bool Has(std::string_view key) const;

@@ -119,3 +119,51 @@ TEST(Driver, LoadDoesNotWaitForABackgroundLoadHeldByItsOwner) {
   EXPECT_EQ(r["scene"], "Battle");
   EXPECT_EQ(engine.time().frameCount, 1u);
 }
+
+// A field of the wrong type or out of range ends the command before it acts: the handler below
+// counts only the commands that got past their reads.
+TEST(Driver, AFieldOfTheWrongTypeOrOutOfRangeIsRefusedBeforeTheCommandActs) {
+  Engine engine;
+  int acted = 0;
+  Driver::RegisterCommand("test.fields", [&](const Driver::Request& q, Driver::Reply& r) {
+    const long long n = q.Int("n", 1);
+    const double x = q.Float("x", 0);
+    const bool on = q.Bool("on", false);
+    const std::string name = q.String("name", "-");
+    const auto at = q.Numbers("at");
+    ++acted;
+    r.Set("n", n);
+    r.Set("x", x);
+    r.Set("on", on);
+    r.Set("name", name);
+    r.Set("at", at);
+  });
+  struct Case {
+    const char* fields;
+    bool ok;
+  } cases[] = {
+      {R"("n":10,"x":1.5,"on":true,"name":"a","at":[1,2])", true},
+      {R"("n":10.0,"at":{"x":1,"y":2})", true},  // a whole float is a whole number
+      {R"("n":null)", true},                      // null reads as absent
+      {R"("n":"10")", false},
+      {R"("n":2.5)", false},
+      {R"("n":9223372036854775808)", false},  // 2^63 does not fit
+      {R"("n":9.3e18)", false},
+      {R"("x":"1")", false},
+      {R"("on":1)", false},
+      {R"("name":3)", false},
+      {R"("at":[1,"2"])", false},
+      {R"("at":5)", false},
+  };
+  for (const Case& c : cases) {
+    const int before = acted;
+    json r = Send(std::string(R"({"cmd":"test.fields",)") + c.fields + "}");
+    EXPECT_EQ(r["ok"], c.ok) << c.fields << " -> " << r.dump();
+    EXPECT_EQ(acted - before, c.ok ? 1 : 0) << c.fields;
+    if (!c.ok) {
+      EXPECT_NE(r.value("error", "").find("field"), std::string::npos) << r.dump();
+    }
+  }
+  EXPECT_EQ(Send(R"({"cmd":"frames","n":"10"})")["ok"], false);
+  EXPECT_EQ(engine.time().frameCount, 0u) << "a refused frames command runs no frame";
+}
