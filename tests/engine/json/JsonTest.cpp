@@ -143,7 +143,9 @@ TEST(Json, IntegerFieldsTakeOnlyNumbersTheyCanHold) {
     if (auto* f = engine::json::FindKey(v, "u")) fits = engine::json::Codec<std::uint64_t>::Read(*f, w.u);
     if (auto* f = engine::json::FindKey(v, "i")) fits = engine::json::Codec<std::int32_t>::Read(*f, w.i);
     EXPECT_EQ(fits, c.fits) << c.text;
-    if (!c.fits) EXPECT_TRUE(w.s == 7 && w.u == 7 && w.i == 7) << c.text;
+    if (!c.fits) {
+      EXPECT_TRUE(w.s == 7 && w.u == 7 && w.i == 7) << c.text;
+    }
   }
 }
 
