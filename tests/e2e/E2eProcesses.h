@@ -133,6 +133,19 @@ class Server {
 };
 
 // The game in --drive mode: one command, one reply.
+// A config.json in the folder with the keys the game reads for the server, the signing key and the
+// CA file, all pointing at `server`; returns its path.
+inline std::string WriteGameConfig(const zmtest::TempFolder& folder, const Server& server) {
+  const std::string api = server.Base() + "api/";
+  nlohmann::json config;
+  config["server"] = {{"api1", server.Base()}, {"api2", api}, {"api3", api}, {"api4", api},
+                      {"indie_ranking", api + "IndieQueryRanking"}, {"sign_key", zmtest::kSigningKey}};
+  config["net"] = {{"ca_file", server.caFile}};
+  const std::string path = folder.File("config.json");
+  std::ofstream(path) << config.dump(2);
+  return path;
+}
+
 class Game {
  public:
   Game(const zmtest::TempFolder& folder, const std::string& config)

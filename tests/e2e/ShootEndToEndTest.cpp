@@ -15,17 +15,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string WriteConfig(const zmtest::TempFolder& folder, const zme2e::Server& server) {
-  const std::string api = server.Base() + "api/";
-  json config;
-  config["server"] = {{"api1", server.Base()}, {"api2", api}, {"api3", api}, {"api4", api},
-                      {"indie_ranking", api + "IndieQueryRanking"}, {"sign_key", zmtest::kSigningKey}};
-  config["net"] = {{"ca_file", server.caFile}};
-  const std::string path = folder.File("config.json");
-  std::ofstream(path) << config.dump(2);
-  return path;
-}
-
 constexpr const char* kNickname = "射手小林";
 constexpr double kPixelsPerUnit = 1920.0 / 24;  // the headless 1080 x 1920 screen over the 24-unit view
 
@@ -33,7 +22,7 @@ class ShootEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GT(server.port, 0) << "zenmoor-server did not start";
-    config = WriteConfig(folder, server);
+    config = zme2e::WriteGameConfig(folder, server);
     game = std::make_unique<zme2e::Game>(folder, config);
   }
   void TearDown() override {

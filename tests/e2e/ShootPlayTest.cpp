@@ -13,22 +13,11 @@ using nlohmann::json;
 
 namespace {
 
-std::string WriteConfig(const zmtest::TempFolder& folder, const zme2e::Server& server) {
-  const std::string api = server.Base() + "api/";
-  json config;
-  config["server"] = {{"api1", server.Base()}, {"api2", api}, {"api3", api}, {"api4", api},
-                      {"indie_ranking", api + "IndieQueryRanking"}, {"sign_key", zmtest::kSigningKey}};
-  config["net"] = {{"ca_file", server.caFile}};
-  const std::string path = folder.File("config.json");
-  std::ofstream(path) << config.dump(2);
-  return path;
-}
-
 class ShootPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GT(server.port, 0) << "zenmoor-server did not start";
-    game = std::make_unique<zme2e::Game>(folder, WriteConfig(folder, server));
+    game = std::make_unique<zme2e::Game>(folder, zme2e::WriteGameConfig(folder, server));
   }
   void TearDown() override {
     if (game) {
