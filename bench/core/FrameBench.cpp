@@ -7,22 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
-
-// The replaced operator new hands out malloc memory, so free() is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -109,12 +95,12 @@ void BM_AllocationsPerWarmFrame(benchmark::State& state) {
   }
   engine.RunFrames(10);
   long long frames = 0;
-  long long before = g_allocations.load();
+  long long before = bench::Allocations();
   for (auto _ : state) {
     engine.Step(1 / 60.f);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_AllocationsPerWarmFrame);
 
@@ -163,12 +149,12 @@ void RunRoutineLaps(benchmark::State& state) {
   long long frames = 0;
   long long lapsBefore = 0;
   for (auto* h : hosts) lapsBefore += h->laps;
-  const long long before = g_allocations.load();
+  const long long before = bench::Allocations();
   for (auto _ : state) {
     engine.Step(1 / 60.f);
     ++frames;
   }
-  const long long allocations = g_allocations.load() - before;
+  const long long allocations = bench::Allocations() - before;
   long long laps = -lapsBefore;
   for (auto* h : hosts) laps += h->laps;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
@@ -219,14 +205,14 @@ Routine PooledBody(int frames) {
 template <class MakeFrame>
 void RunFrameMaking(benchmark::State& state, MakeFrame make) {
   const int batch = static_cast<int>(state.range(0));
-  const long long before = g_allocations.load();
+  const long long before = bench::Allocations();
   for (auto _ : state) {
     for (int i = 0; i < batch; ++i) {
       auto frame = make(i);
       benchmark::DoNotOptimize(&frame);
     }
   }
-  state.counters["allocs_per_frame_made"] = static_cast<double>(g_allocations.load() - before) /
+  state.counters["allocs_per_frame_made"] = static_cast<double>(bench::Allocations() - before) /
                                             static_cast<double>(state.iterations() * batch);
   state.SetItemsProcessed(state.iterations() * batch);
 }

@@ -18,6 +18,7 @@
 
 #include <stdlib.h>
 
+#include "bench/support/AllocationCounter.h"
 #include "battle/BattleDriver.h"
 #include "battle/GuideController.h"
 #include "content/Content.h"
@@ -26,21 +27,6 @@
 #include "engine/driver/Driver.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Prefs.h"
-
-// The replaced operator new hands out malloc memory, so free() is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -108,17 +94,17 @@ void RenderFrames(benchmark::State& state, Scene scene, const char* driver) {
   SDL_GetRendererInfo(SDL_GetRenderer(renderer.window()), &info);
   engine.RunFrames(60);  // the battle's opening animations settle; textures are uploaded
   long long frames = 0;
-  const long long before = g_allocations.load();
+  const long long before = bench::Allocations();
   for (auto _ : state) {
     renderer.Present();
     ++frames;
   }
-  const long long allocations = g_allocations.load() - before;
+  const long long allocations = bench::Allocations() - before;
   // A whole frame in the window: the updates, the physics and the present.
-  const long long stepBefore = g_allocations.load();
+  const long long stepBefore = bench::Allocations();
   constexpr int kSteps = 30;
   for (int i = 0; i < kSteps; ++i) engine.Step(1 / 60.f);
-  const long long stepAllocations = g_allocations.load() - stepBefore;
+  const long long stepAllocations = bench::Allocations() - stepBefore;
   state.counters["allocs_per_present"] = static_cast<double>(allocations) / static_cast<double>(frames);
   state.counters["allocs_per_step"] = static_cast<double>(stepAllocations) / kSteps;
   state.counters["window_w"] = w;

@@ -10,6 +10,7 @@
 #include <new>
 #include <random>
 
+#include "bench/support/AllocationCounter.h"
 #include "bench/shoot/ShootWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -21,20 +22,6 @@
 #include "shoot/ItemController.h"
 #include "shoot/GameController.h"
 #include "shoot/PlayerController.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -102,7 +89,7 @@ void BM_ShootFrame(benchmark::State& state) {
     FillBalls(game, target, rng);
     world.Frame(false);
   }
-  const long long allocBefore = g_allocations.load();
+  const long long allocBefore = bench::Allocations();
   long long frames = 0, live = 0;
   for (auto _ : state) {
     PlayerController::Instance()->gunCount = 3;
@@ -112,7 +99,7 @@ void BM_ShootFrame(benchmark::State& state) {
     live += LiveObjects(game);
   }
   state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - allocBefore) / static_cast<double>(frames));
+      benchmark::Counter(static_cast<double>(bench::Allocations() - allocBefore) / static_cast<double>(frames));
   state.counters["live"] = benchmark::Counter(static_cast<double>(live) / static_cast<double>(frames));
   state.counters["playing"] = world.playing() ? 1 : 0;
 }

@@ -6,25 +6,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
-
-// The replaced operator new hands out malloc memory, so free() is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -45,9 +31,9 @@ constexpr int kWarmFrames = 10;
 
 void Measure(benchmark::State& state, Engine& engine) {
   engine.RunFrames(kWarmFrames);
-  long long before = g_allocations.load();
+  long long before = bench::Allocations();
   for (auto _ : state) engine.Step(1 / 60.f);
-  long long made = g_allocations.load() - before;
+  long long made = bench::Allocations() - before;
   state.counters["allocs/frame"] = static_cast<double>(made) / static_cast<double>(state.iterations());
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
