@@ -88,7 +88,7 @@ std::string UIUtil::FullAddress(std::string_view imageUrl) {
   if (imageUrl.find("http://") != std::string_view::npos || imageUrl.find("https://") != std::string_view::npos)
     return std::string(imageUrl);
   std::string path(imageUrl);
-  for (size_t at = path.find("../../"); at != std::string::npos; at = path.find("../../", at + 1)) path.replace(at, 6, "/");
+  for (size_t at = path.find("../../"); at != std::string::npos; at = path.find("../../", at + 1)) path.replace(at, 6, 1, '/');
   DeclareConfiguration();
   return engine::Config::GetString(kRemoteBaseKey) + path;
 }

@@ -127,7 +127,7 @@ std::string FormatShortest(T value, int maxFixedExponent) {
   int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
   if (exponent > maxFixedExponent || exponent < -4) {
     out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) out.append(".").append(digits, 1, std::string::npos);
     out += exponent < 0 ? "E-" : "E+";
     int magnitude = exponent < 0 ? -exponent : exponent;
     if (magnitude < 10) out += '0';

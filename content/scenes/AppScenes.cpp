@@ -96,7 +96,7 @@ void BuildMainHome() {
   Label("Subtitle", t, "感染棋盘 · 病毒射手", {0, 200}, {900, 90}, 56, Palette::White, ui::TextAnchor::MiddleCenter);
   PillButton("StartButton", t, "开始游戏", {0, -300}, {640, 190}, Palette::Primary, Palette::PrimaryDark,
              [] { Zenmoor::Base::Sences::LoadScene(Names::BattleMain); }, 72);
-  Label("Version", t, "v" + engine::Application::version(), {0, -880}, {600, 60}, 40, Color(1, 1, 1, 0.6f));
+  Label("Version", t, std::string("v").append(engine::Application::version()), {0, -880}, {600, 60}, 40, Color(1, 1, 1, 0.6f));
 }
 
 void BuildClearScene() {

@@ -69,7 +69,7 @@ std::string KeyName(KeyCode key) {
   int k = static_cast<int>(key);
   if (key >= KeyCode::A && key <= KeyCode::Z) return std::string(1, static_cast<char>('A' + k - static_cast<int>(KeyCode::A)));
   if (key >= KeyCode::Alpha0 && key <= KeyCode::Alpha9) return "Alpha" + std::to_string(k - static_cast<int>(KeyCode::Alpha0));
-  if (key >= KeyCode::F1 && key <= KeyCode::F12) return "F" + std::to_string(k - static_cast<int>(KeyCode::F1) + 1);
+  if (key >= KeyCode::F1 && key <= KeyCode::F12) return std::string("F").append(std::to_string(k - static_cast<int>(KeyCode::F1) + 1));
   for (const Named& n : kNames) {
     if (n.key == key) return n.name;
   }
