@@ -547,6 +547,16 @@ bool Renderer::OpenWindow(const std::string& title, int windowWidth, int windowH
     return false;
   }
   videoStarted_ = true;
+  // Without a display SDL falls back to a driver whose windows nobody sees: say so rather than run
+  // invisibly, unless that driver was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* askedDriver = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(askedDriver && std::strcmp(askedDriver, driver) == 0)) {
+    Debug::LogError("render: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or run with --headless)");
+    CloseWindow();
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
