@@ -184,13 +184,7 @@ engine::GameObject* OffMark(engine::Transform* parent, float diameter) {
 
 // A small round badge with a number, at the top right of a power button.
 ui::Text* Badge(engine::Transform* button, float diameter) {
-  auto sprite = PaintCache::Get().Canvas(ArtKey("badge"), [] {
-    PixelCanvas c(64, 64);
-    c.FillCircle({32, 32}, 30, Palette::White);
-    c.FillCircle({32, 32}, 25, Palette::Danger);
-    return c;
-  });
-  auto* badge = Picture("Badge", button, sprite, {diameter * 0.36f, diameter * 0.36f});
+  auto* badge = Picture("Badge", button, BadgeSprite(), {diameter * 0.36f, diameter * 0.36f});
   return Label("Value", badge->transform(), "3", {0, 2}, {64, 64}, 40, Palette::White, ui::TextAnchor::MiddleCenter,
                true);
 }

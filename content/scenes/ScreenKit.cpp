@@ -272,4 +272,13 @@ engine::ui::Image* Picture(std::string name, engine::Transform* parent, std::sha
   return img;
 }
 
+std::shared_ptr<engine::Sprite> BadgeSprite() {
+  return art::PaintCache::Get().Canvas(art::ArtKey("badge"), [] {
+    engine::PixelCanvas c(64, 64);
+    c.FillCircle({32, 32}, 30, Palette::White);
+    c.FillCircle({32, 32}, 25, Palette::Danger);
+    return c;
+  });
+}
+
 }  // namespace content::scenes

@@ -90,6 +90,8 @@ std::shared_ptr<engine::Sprite> CellSprite(int size, engine::Color body);
 std::shared_ptr<engine::Sprite> VirusSprite(int size, engine::Color body);
 // An image showing the sprite at its pixel size. Every image of the kit takes its sprite from the
 // run's paint cache (content/art/PaintCache.h), so a screen built again paints nothing.
+// The round badge a count sits on (a red disc with a white rim), painted once.
+std::shared_ptr<engine::Sprite> BadgeSprite();
 engine::ui::Image* Picture(std::string name, engine::Transform* parent, std::shared_ptr<engine::Sprite> sprite,
                            engine::Vector2 pos);
 

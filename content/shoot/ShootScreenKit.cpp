@@ -109,13 +109,7 @@ ui::Button* SoundSwitch(std::string name, engine::Transform* parent, Vector2 pos
 }
 
 ui::Text* CountBadge(engine::Transform* control, float diameter) {
-  auto sprite = PaintCache::Get().Canvas(ArtKey("shoot.badge"), [] {
-    PixelCanvas c(64, 64);
-    c.FillCircle({32, 32}, 30, Palette::White);
-    c.FillCircle({32, 32}, 25, Palette::Danger);
-    return c;
-  });
-  auto* badge = Picture("Badge", control, sprite, {diameter * 0.36f, diameter * 0.36f});
+  auto* badge = Picture("Badge", control, content::scenes::BadgeSprite(), {diameter * 0.36f, diameter * 0.36f});
   auto* count = Label("Count", badge->transform(), "0", {0, 2}, {64, 64}, 38, Palette::White,
                       ui::TextAnchor::MiddleCenter, true);
   count->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
