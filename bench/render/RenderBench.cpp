@@ -18,6 +18,7 @@
 
 #include <stdlib.h>
 
+#include "bench/support/ScratchPrefs.h"
 #include "bench/support/AllocationCounter.h"
 #include "battle/BattleDriver.h"
 #include "battle/GuideController.h"
@@ -30,23 +31,7 @@
 
 namespace {
 
-// Settings in a throw-away folder, so that the bench reads no player's data.
-class ScratchPrefs {
- public:
-  ScratchPrefs() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zm-bench-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    engine::Prefs::Open((path_ / "prefs.db").string());
-  }
-  ~ScratchPrefs() {
-    engine::Prefs::Close();
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using bench::ScratchPrefs;
 
 // The window size the game opens with when none is asked for (as RunWindowed chooses it).
 void DefaultWindowSize(int& w, int& h) {

@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+#include "bench/support/ScratchPrefs.h"
 #include "content/Content.h"
 #include "content/art/PaintCache.h"
 #include "engine/core/Engine.h"
@@ -17,23 +18,7 @@
 
 namespace {
 
-// Settings in a throw-away folder, so that the bench reads no player's data.
-class ScratchPrefs {
- public:
-  ScratchPrefs() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zm-bench-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    engine::Prefs::Open((path_ / "prefs.db").string());
-  }
-  ~ScratchPrefs() {
-    engine::Prefs::Close();
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using bench::ScratchPrefs;
 
 void BuildBattleMain(benchmark::State& state, bool repaint) {
   ScratchPrefs prefs;
