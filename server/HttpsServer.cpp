@@ -34,6 +34,7 @@ using tcp = asio::ip::tcp;
 // What the front counts, for the metrics (any thread reads them).
 struct FrontCounters {
   std::atomic<size_t> open{0};
+  std::atomic<size_t> receiving{0};  // requests whose head has arrived and whose body is still coming
   std::atomic<unsigned long long> accepted{0}, refused{0}, acceptFailures{0}, handshakeFailures{0};
   size_t maxConnections = 0;
 };
@@ -45,6 +46,8 @@ std::string FrontMetrics(const FrontCounters& c) {
            std::to_string(value) + "\n";
   };
   metric("zenmoor_connections_open", "gauge", "Connections open now.", c.open.load());
+  metric("zenmoor_requests_receiving", "gauge", "Requests whose head has arrived and whose body is still being read.",
+         c.receiving.load());
   metric("zenmoor_connections_max", "gauge", "Connections allowed at once.", c.maxConnections);
   metric("zenmoor_connections_accepted_total", "counter", "Connections accepted.", c.accepted.load());
   metric("zenmoor_connections_refused_total", "counter", "Connections closed at once for the cap.", c.refused.load());
@@ -61,7 +64,10 @@ class Session : public std::enable_shared_from_this<Session> {
       : stream_(std::move(socket), tls), handler_(handler), counters_(counters) {
     ++counters_.open;
   }
-  ~Session() { --counters_.open; }
+  ~Session() {
+    SetReceiving(false);
+    --counters_.open;
+  }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -109,12 +115,30 @@ class Session : public std::enable_shared_from_this<Session> {
     // The buffer may already hold the next pipelined request: it is read from there first.
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(HttpsServer::kTimeoutSeconds));
     reading_ = true;
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) {
+        self->OnRead(ec);
+        return;
+      }
+      self->SetReceiving(true);
+      http::async_read(self->stream_, self->buffer_, *self->parser_,
+                       [self](beast::error_code bodyEc, size_t) { self->OnRead(bodyEc); });
+    });
+  }
+
+  void SetReceiving(bool on) {
+    if (on == receiving_) return;
+    receiving_ = on;
+    if (on) {
+      ++counters_.receiving;
+    } else {
+      --counters_.receiving;
+    }
   }
 
   void OnRead(beast::error_code ec) {
     reading_ = false;
+    SetReceiving(false);
     if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == ssl::error::stream_truncated) {
       Close();
       return;
@@ -201,6 +225,7 @@ class Session : public std::enable_shared_from_this<Session> {
   ApiHandler& handler_;
   FrontCounters& counters_;
   bool reading_ = false;
+  bool receiving_ = false;
   bool draining_ = false;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;

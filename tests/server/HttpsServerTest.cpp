@@ -372,6 +372,10 @@ TEST(ServerProgram, ReportsHealthAndMetricsAndFinishesARequestUnderWayOnSigterm)
   TlsClient client(server.port, server.caFile);
   ASSERT_FALSE(client.Handshake());
   asio::write(client.stream, asio::buffer(head + body.substr(0, 10)));
+  // Written is not yet read: the signal goes once the server has the head and waits for the body.
+  while (zmtest::Request("GET", server.Url("/metrics"), "", server.caFile)
+             .body.find("\nzenmoor_requests_receiving 1\n") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   kill(server.pid, SIGTERM);
   for (;;) {  // stopped accepting: the signal has been taken
     asio::io_context io;
