@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "server/RequestOrigin.h"
 #include "server/TlsCertificate.h"
 
 namespace Zenmoor::Server {
@@ -43,6 +44,21 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
   app.add_option("--bar", options.bar,
                  "bar this player code: its entries go and its records are refused; then exit (restart a "
                  "running server after)");
+  app.add_option("--io-threads", options.ioThreads, "threads for TLS and HTTP (default: one per usable core)");
+  app.add_option("--api-threading", options.apiThreading,
+                 "how the I/O threads reach the API: queue (one API thread) or lock (each in turn)")
+      ->capture_default_str();
+  app.add_option("--web-origin", options.webOrigins,
+                 "a web page origin (https://host[:port]) allowed to call the API from a browser; repeatable");
+  app.add_option("--trusted-proxy", options.trustedProxies,
+                 "address of a proxy in front of the server whose X-Forwarded-For names the client; repeatable");
+  app.add_option("--log-file", options.logFile, "also log JSON lines to this file, rotated by size");
+  app.add_option("--log-max-size", options.logMaxBytes, "rotate the log file at this size (such as 10MB, 512KB)")
+      ->transform(CLI::AsSizeValue(false))
+      ->default_str("10MB");
+  app.add_option("--log-files", options.logFiles, "rotated log files kept")->capture_default_str();
+  app.add_option("--log-level", options.logLevel, "trace, debug (every request), info, warn or error")
+      ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -50,6 +66,16 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
     return -1;
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? -1 : 2;
+  }
+  if (options.apiThreading != "queue" && options.apiThreading != "lock") {
+    std::cerr << "zenmoor-server: --api-threading is queue or lock\n";
+    return 2;
+  }
+  for (std::string& origin : options.webOrigins) {
+    if (std::string error; !NormalizeWebOrigin(origin, error)) {
+      std::cerr << "zenmoor-server: --web-origin: " << error << "\n";
+      return 2;
+    }
   }
   // The commands on the data file need neither certificate nor key.
   if (!options.backupTo.empty() || !options.removeScoresOf.empty() || !options.bar.empty()) return 0;

@@ -21,6 +21,14 @@ struct ServerOptions {
   std::string backupTo;          // copy the data file here while it may be in use, then exit
   std::string removeScoresOf;    // remove this player's ranking entries, then exit
   std::string bar;               // bar this player (and remove the entries), then exit
+  unsigned ioThreads = 0;                   // 0: one per usable core
+  std::string apiThreading = "queue";       // "queue" or "lock"
+  std::vector<std::string> webOrigins;      // browser pages allowed to call the API (CORS)
+  std::vector<std::string> trustedProxies;  // their X-Forwarded-For names the client
+  std::string logFile;                      // JSON lines, rotated by size
+  size_t logMaxBytes = 10u << 20;
+  size_t logFiles = 5;
+  std::string logLevel = "info";
 };
 
 constexpr const char* kSigningKeyEnv = "ZM_SIGNING_KEY";

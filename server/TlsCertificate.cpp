@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <spdlog/spdlog.h>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -22,7 +24,23 @@ struct Free {
   void operator()(X509* p) const { X509_free(p); }
   void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); }
   void operator()(std::FILE* p) const { std::fclose(p); }
+  void operator()(BIO* p) const { BIO_free(p); }
 };
+
+std::unique_ptr<X509, Free> ReadCertificate(const std::string& path) {
+  std::unique_ptr<std::FILE, Free> file(std::fopen(path.c_str(), "r"));
+  if (!file) return nullptr;
+  return std::unique_ptr<X509, Free>(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
+}
+
+// True when the key file holds the private key of the certificate.
+bool KeyMatches(const TlsFiles& files) {
+  auto cert = ReadCertificate(files.certificate);
+  std::unique_ptr<std::FILE, Free> file(std::fopen(files.privateKey.c_str(), "r"));
+  if (!cert || !file) return false;
+  std::unique_ptr<EVP_PKEY, Free> key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr));
+  return key && X509_check_private_key(cert.get(), key.get()) == 1;
+}
 
 bool AddExtension(X509* cert, int nid, const char* value) {
   X509V3_CTX ctx;
@@ -45,13 +63,80 @@ std::unique_ptr<std::FILE, Free> OpenForWrite(const std::string& path, mode_t mo
 }  // namespace
 
 std::optional<long long> SecondsToExpiry(const std::string& certificateFile) {
-  std::unique_ptr<std::FILE, Free> file(std::fopen(certificateFile.c_str(), "r"));
-  if (!file) return std::nullopt;
-  std::unique_ptr<X509, Free> cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
+  auto cert = ReadCertificate(certificateFile);
   if (!cert) return std::nullopt;
   int days = 0, seconds = 0;
   if (ASN1_TIME_diff(&days, &seconds, nullptr, X509_get0_notAfter(cert.get())) != 1) return std::nullopt;
   return static_cast<long long>(days) * 86400 + seconds;
+}
+
+std::string DescribeCertificate(const std::string& certificateFile) {
+  auto cert = ReadCertificate(certificateFile);
+  if (!cert) return {};
+  std::unique_ptr<BIO, Free> out(BIO_new(BIO_s_mem()));
+  if (!out) return {};
+  BIO_puts(out.get(), "subject ");
+  X509_NAME_print_ex(out.get(), X509_get_subject_name(cert.get()), 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
+  BIO_puts(out.get(), ", serial ");
+  i2a_ASN1_INTEGER(out.get(), X509_get0_serialNumber(cert.get()));
+  BIO_puts(out.get(), ", valid until ");
+  ASN1_TIME_print(out.get(), X509_get0_notAfter(cert.get()));
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(out.get(), &data);
+  return std::string(data, static_cast<size_t>(size));
+}
+
+std::string FilesStamp(const TlsFiles& files) {
+  std::string stamp;
+  for (const std::string* path : {&files.certificate, &files.privateKey}) {
+    struct stat info {};
+    if (::stat(path->c_str(), &info) != 0) return {};
+    stamp += std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) +
+             ":" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + ";";
+  }
+  return stamp;
+}
+
+std::shared_ptr<boost::asio::ssl::context> MakeServerContext(const TlsFiles& files, bool refuseExpired,
+                                                             std::string& error) {
+  namespace ssl = boost::asio::ssl;
+  auto tls = std::make_shared<ssl::context>(ssl::context::tls_server);
+  tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                   ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  // TLS 1.2 with forward-secret AEAD suites only (TLS 1.3 has no others).
+  if (SSL_CTX_set_cipher_list(tls->native_handle(),
+                              "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                              "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                              "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305") != 1) {
+    error = "cannot set the TLS cipher suites";
+    return nullptr;
+  }
+  SSL_CTX_set_options(tls->native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION);
+  if (!KeyFileIsPrivate(files.privateKey, error)) return nullptr;
+  const auto left = SecondsToExpiry(files.certificate);
+  if (left && *left <= 0) {
+    if (refuseExpired) {
+      error = "the certificate " + files.certificate + " has expired";
+      return nullptr;
+    }
+    spdlog::warn("the certificate {} has expired", files.certificate);
+  }
+  boost::system::error_code ec;
+  tls->use_certificate_chain_file(files.certificate, ec);
+  if (ec) {
+    error = "cannot read the certificate " + files.certificate + ": " + ec.message();
+    return nullptr;
+  }
+  tls->use_private_key_file(files.privateKey, ssl::context::pem, ec);
+  if (ec) {
+    error = "cannot read the private key " + files.privateKey + ": " + ec.message();
+    return nullptr;
+  }
+  if (SSL_CTX_check_private_key(tls->native_handle()) != 1) {
+    error = "the private key " + files.privateKey + " does not belong to the certificate " + files.certificate;
+    return nullptr;
+  }
+  return tls;
 }
 
 bool KeyFileIsPrivate(const std::string& path, std::string& error) {
@@ -75,8 +160,8 @@ bool EnsureSelfSigned(const std::string& folder, TlsFiles& files, std::string& e
   files.privateKey = (fs::path(folder) / "key.pem").string();
   if (fs::exists(files.certificate, ec) && fs::exists(files.privateKey, ec)) {
     const auto left = SecondsToExpiry(files.certificate);
-    if (left && *left > static_cast<long long>(renewDays) * 86400) return true;
-    // Expired, about to, or unreadable: made anew below.
+    if (left && *left > static_cast<long long>(renewDays) * 86400 && KeyMatches(files)) return true;
+    // Expired, about to, unreadable, or a pair torn by an interrupted renewal: made anew below.
   }
 
   std::unique_ptr<EVP_PKEY, Free> key(EVP_EC_gen("P-256"));
@@ -106,15 +191,26 @@ bool EnsureSelfSigned(const std::string& folder, TlsFiles& files, std::string& e
     error = "cannot sign the certificate";
     return false;
   }
-  auto keyFile = OpenForWrite(files.privateKey, 0600);
-  if (!keyFile || PEM_write_PrivateKey(keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
-    error = "cannot write " + files.privateKey;
+  // Written aside and renamed, so that a server reading the files meanwhile sees a whole old or a
+  // whole new file, never half of one.
+  const std::string keyAside = files.privateKey + ".new", certAside = files.certificate + ".new";
+  auto keyFile = OpenForWrite(keyAside, 0600);
+  if (!keyFile || PEM_write_PrivateKey(keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
+      std::fflush(keyFile.get()) != 0) {
+    error = "cannot write " + keyAside;
     return false;
   }
   keyFile.reset();
-  auto certFile = OpenForWrite(files.certificate, 0644);
-  if (!certFile || PEM_write_X509(certFile.get(), cert.get()) != 1) {
-    error = "cannot write " + files.certificate;
+  auto certFile = OpenForWrite(certAside, 0644);
+  if (!certFile || PEM_write_X509(certFile.get(), cert.get()) != 1 || std::fflush(certFile.get()) != 0) {
+    error = "cannot write " + certAside;
+    return false;
+  }
+  certFile.reset();
+  fs::rename(keyAside, files.privateKey, ec);
+  if (!ec) fs::rename(certAside, files.certificate, ec);
+  if (ec) {
+    error = "cannot put the new certificate in place in " + folder + ": " + ec.message();
     return false;
   }
   return true;

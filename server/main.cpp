@@ -5,6 +5,9 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "server/ApiWorker.h"
+#include "server/ServerLog.h"
+
 #include "server/ApiHandler.h"
 #include "server/GameStore.h"
 #include "server/HttpsServer.h"
@@ -20,6 +23,10 @@ int main(int argc, char** argv) {
   if (int code = ParseOptions(argc, argv, options); code != 0) return code < 0 ? 0 : code;
 
   std::string error;
+  if (!SetUpLogging({options.logFile, options.logMaxBytes, options.logFiles, options.logLevel}, error)) {
+    std::cerr << "zenmoor-server: " << error << "\n";
+    return 2;
+  }
   if (!options.backupTo.empty()) {
     if (std::error_code ec; !std::filesystem::exists(options.dataFile, ec)) {
       std::cerr << "zenmoor-server: no data file " << options.dataFile << " to back up\n";
@@ -66,15 +73,26 @@ int main(int argc, char** argv) {
   }
   ApiHandler handler(store, options.signingKey);
   handler.LoadRankings();
-  HttpsServer server(handler, ServerLimits{options.maxConnections});
+  FrontOptions front;
+  front.maxConnections = options.maxConnections;
+  front.ioThreads = options.ioThreads;
+  ParseApiThreading(options.apiThreading, front.apiThreading);
+  front.webOrigins = options.webOrigins;
+  front.trustedProxies = options.trustedProxies;
+  front.selfSignedFolder = options.selfSignedFolder;
+  HttpsServer server(handler, front);
   if (!server.Start(options.address, options.port, tls, error)) {
     std::cerr << "zenmoor-server: " << error << "\n";
     return 1;
   }
-  server.StopOnSignals();
+  server.HandleSignals();
   std::cout << "zenmoor-server listening on https://" << options.address << ":" << server.port() << "/"
             << std::endl;
+  LogEvent(spdlog::level::info, "listening",
+           {{"address", options.address}, {"port", server.port()}, {"io_threads", server.ioThreads()},
+            {"api_threading", options.apiThreading}});
   server.Run();
-  spdlog::info("stopped");
+  LogEvent(spdlog::level::info, "stopped");
+  spdlog::shutdown();
   return 0;
 }

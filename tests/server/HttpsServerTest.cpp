@@ -29,7 +29,7 @@ namespace {
 // A server on 127.0.0.1 with a fresh certificate, serving on its own thread.
 class RunningServer {
  public:
-  RunningServer(const zmtest::TempFolder& folder, const std::string& dataFile, ServerLimits limits = {})
+  RunningServer(const zmtest::TempFolder& folder, const std::string& dataFile, FrontOptions limits = {})
       : server(handler, limits) {
     std::string error;
     EXPECT_TRUE(EnsureSelfSigned(folder.File("tls"), tls, error)) << error;
@@ -172,7 +172,7 @@ TEST(HttpsServer, AnswersPipelinedRequestsInOrder) {
 
 TEST(HttpsServer, ConnectionsBeyondTheCapAreClosedAndTheServerKeepsServing) {
   zmtest::TempFolder folder;
-  RunningServer running(folder, ":memory:", ServerLimits{2});
+  RunningServer running(folder, ":memory:", FrontOptions{2});
   const unsigned short port = running.server.port();
   const std::string& ca = running.tls.certificate;
   auto first = std::make_unique<TlsClient>(port, ca);

@@ -1,0 +1,74 @@
+#include "server/ApiWorker.h"
+
+#include <utility>
+
+namespace Zenmoor::Server {
+
+bool ParseApiThreading(std::string_view text, ApiThreading& out) {
+  if (text == "queue") {
+    out = ApiThreading::Queue;
+  } else if (text == "lock") {
+    out = ApiThreading::Lock;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ApiWorker::Start() {
+  if (mode_ != ApiThreading::Queue || thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
+  thread_ = std::thread([this] { Loop(); });
+}
+
+void ApiWorker::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(queue_);
+    waiting_ = 0;
+  }
+  // The jobs hold their connections: they are released here, outside the lock.
+}
+
+void ApiWorker::Run(std::function<void()> job) {
+  if (mode_ == ApiThreading::Lock) {
+    ++waiting_;
+    std::lock_guard lock(mutex_);
+    --waiting_;
+    job();
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(job));
+    ++waiting_;
+  }
+  wake_.notify_one();
+}
+
+void ApiWorker::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    std::function<void()> job = std::move(queue_.front());
+    queue_.pop_front();
+    --waiting_;
+    lock.unlock();
+    job();
+    job = nullptr;  // the connection it holds is let go before the next turn
+    lock.lock();
+  }
+}
+
+}  // namespace Zenmoor::Server
