@@ -44,6 +44,21 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
   app.add_option("--bar", options.bar,
                  "bar this player code: its entries go and its records are refused; then exit (restart a "
                  "running server after)");
+  app.add_option("--postgres", options.postgres,
+                 "keep records in PostgreSQL: a libpq connection string or URI without a password (with --redis)");
+  app.add_option("--postgres-password-file", options.postgresPasswordFile,
+                 std::string("file holding the PostgreSQL password (otherwise ") + kPostgresPasswordEnv +
+                     ", PGPASSWORD or ~/.pgpass)");
+  app.add_option("--postgres-pool", options.postgresPool, "PostgreSQL connections per instance")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 256));
+  app.add_option("--redis", options.redis, "keep rankings and limits in Redis: host:port or a socket path");
+  app.add_option("--redis-password-file", options.redisPasswordFile,
+                 std::string("file holding the Redis password (otherwise ") + kRedisPasswordEnv + ")");
+  app.add_option("--redis-prefix", options.redisPrefix, "prefix of this deployment's Redis keys")
+      ->capture_default_str();
+  app.add_flag("--rebuild-rankings", options.rebuildRankings,
+               "fill the rankings in Redis anew from PostgreSQL and exit (servers may keep running)");
   app.add_option("--io-threads", options.ioThreads, "threads for TLS and HTTP (default: one per usable core)");
   app.add_option("--api-threading", options.apiThreading,
                  "how the I/O threads reach the API: queue (one API thread) or lock (each in turn)")
@@ -77,8 +92,18 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
       return 2;
     }
   }
-  // The commands on the data file need neither certificate nor key.
-  if (!options.backupTo.empty() || !options.removeScoresOf.empty() || !options.bar.empty()) return 0;
+  if (options.postgres.empty() != options.redis.empty()) {
+    std::cerr << "zenmoor-server: --postgres and --redis go together\n";
+    return 2;
+  }
+  if (options.rebuildRankings && options.postgres.empty()) {
+    std::cerr << "zenmoor-server: --rebuild-rankings needs --postgres and --redis\n";
+    return 2;
+  }
+  // The commands on the data need neither certificate nor key.
+  if (!options.backupTo.empty() || !options.removeScoresOf.empty() || !options.bar.empty() ||
+      options.rebuildRankings)
+    return 0;
   const bool ownFiles = !options.certificate.empty() || !options.privateKey.empty();
   if (ownFiles && (options.certificate.empty() || options.privateKey.empty())) {
     std::cerr << "zenmoor-server: --cert and --key go together\n";

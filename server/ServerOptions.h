@@ -21,6 +21,15 @@ struct ServerOptions {
   std::string backupTo;          // copy the data file here while it may be in use, then exit
   std::string removeScoresOf;    // remove this player's ranking entries, then exit
   std::string bar;               // bar this player (and remove the entries), then exit
+  // The store beyond one machine: records in PostgreSQL, rankings and limits in Redis. Both empty:
+  // the SQLite file. Passwords come from files or the environment, never from the command line.
+  std::string postgres;              // libpq connection string or URI, without a password
+  std::string postgresPasswordFile;  // otherwise ZM_POSTGRES_PASSWORD, PGPASSWORD or ~/.pgpass
+  size_t postgresPool = 4;           // connections per server instance
+  std::string redis;                 // host:port, or a unix socket path
+  std::string redisPasswordFile;     // otherwise ZM_REDIS_PASSWORD
+  std::string redisPrefix = "zm:";   // key prefix, so that deployments can share one Redis
+  bool rebuildRankings = false;      // fill Redis's rankings anew from PostgreSQL, then exit
   unsigned ioThreads = 0;                   // 0: one per usable core
   std::string apiThreading = "queue";       // "queue" or "lock"
   std::vector<std::string> webOrigins;      // browser pages allowed to call the API (CORS)
@@ -32,6 +41,8 @@ struct ServerOptions {
 };
 
 constexpr const char* kSigningKeyEnv = "ZM_SIGNING_KEY";
+constexpr const char* kPostgresPasswordEnv = "ZM_POSTGRES_PASSWORD";
+constexpr const char* kRedisPasswordEnv = "ZM_REDIS_PASSWORD";
 
 // Parses the command line. Returns 0 to go on, or the exit code (help printed: 0 is returned as -1
 // so the caller exits successfully; an error is printed to stderr and gives 2).

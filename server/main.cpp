@@ -9,7 +9,9 @@
 #include "server/ServerLog.h"
 
 #include "server/ApiHandler.h"
-#include "server/GameStore.h"
+#include "server/ClusterStore.h"
+#include "server/SqliteStore.h"
+#include "server/StoreSetup.h"
 #include "server/HttpsServer.h"
 #include "server/ServerOptions.h"
 #include "server/TlsCertificate.h"
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.backupTo.empty()) {
+    if (!options.postgres.empty()) {
+      std::cerr << "zenmoor-server: --backup copies the SQLite file; back PostgreSQL up with pg_dump or "
+                   "pg_basebackup (Redis is rebuilt from it with --rebuild-rankings)\n";
+      return 2;
+    }
     if (std::error_code ec; !std::filesystem::exists(options.dataFile, ec)) {
       std::cerr << "zenmoor-server: no data file " << options.dataFile << " to back up\n";
       return 1;
@@ -40,17 +47,34 @@ int main(int argc, char** argv) {
     std::cout << "zenmoor-server: " << options.dataFile << " copied to " << options.backupTo << std::endl;
     return 0;
   }
+  if (options.rebuildRankings) {
+    ClusterSettings settings;
+    if (!ClusterSettingsFrom(options, settings, error)) {
+      std::cerr << "zenmoor-server: " << error << "\n";
+      return 2;
+    }
+    ClusterStore store(std::move(settings));
+    try {
+      if (!store.Open(error)) throw std::runtime_error(error);
+      const long long entries = store.RebuildRankings();
+      std::cout << "zenmoor-server: " << entries << " ranking entries rebuilt from PostgreSQL" << std::endl;
+    } catch (const std::exception& e) {
+      std::cerr << "zenmoor-server: the rankings could not be rebuilt: " << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  }
   if (!options.removeScoresOf.empty() || !options.bar.empty()) {
-    GameStore store;
-    if (!store.Open(options.dataFile, error)) {
-      std::cerr << "zenmoor-server: cannot open " << options.dataFile << ": " << error << "\n";
+    auto store = OpenStore(options, error);
+    if (!store) {
+      std::cerr << "zenmoor-server: cannot open the store: " << error << "\n";
       return 1;
     }
     if (!options.bar.empty()) {
-      if (!store.Bar(options.bar)) return 1;
+      if (!store->Bar(options.bar)) return 1;
       std::cout << "zenmoor-server: " << options.bar << " barred" << std::endl;
     } else {
-      const long long removed = store.RemoveScores(options.removeScoresOf);
+      const long long removed = store->RemoveScores(options.removeScoresOf);
       if (removed < 0) return 1;
       std::cout << "zenmoor-server: " << removed << " ranking entries of " << options.removeScoresOf << " removed"
                 << std::endl;
@@ -66,13 +90,19 @@ int main(int argc, char** argv) {
     std::cerr << "zenmoor-server: " << error << "\n";
     return 1;
   }
-  GameStore store;
-  if (!store.Open(options.dataFile, error)) {
-    std::cerr << "zenmoor-server: cannot open " << options.dataFile << ": " << error << "\n";
+  auto store = OpenStore(options, error);
+  if (!store) {
+    std::cerr << "zenmoor-server: cannot open the store: " << error << "\n";
     return 1;
   }
-  ApiHandler handler(store, options.signingKey);
-  handler.LoadRankings();
+  spdlog::info("store: {}", store->Describe());
+  ApiHandler handler(*store, options.signingKey);
+  try {
+    handler.LoadRankings();
+  } catch (const std::exception& e) {
+    std::cerr << "zenmoor-server: the rankings could not be loaded: " << e.what() << "\n";
+    return 1;
+  }
   FrontOptions front;
   front.maxConnections = options.maxConnections;
   front.ioThreads = options.ioThreads;

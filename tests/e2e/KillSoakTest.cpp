@@ -1,5 +1,6 @@
 // A short run of scripts/kill-soak in the test suite: the game killed with SIGKILL at random
-// moments while it saves, restarted, and every confirmed value and both databases checked.
+// moments while it saves, plays a battle or plays the shooter, restarted, and every confirmed value
+// (the shooter's progress among them) and both databases checked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +25,8 @@ TEST(KillSoak, ConfirmedProgressSurvivesEveryKill) {
   const auto script = ScriptPath();
   ASSERT_FALSE(script.empty()) << "scripts/kill-soak is not above the test program";
   // A fixed seed repeats the same commands and delays before each kill.
-  const std::string command = "python3 '" + script.string() + "' --kills 8 --max-delay 0.8 --battle-every 4 --battle-delay 20 --seed 20261223 --game '" +
+  const std::string command = "python3 '" + script.string() + "' --kills 8 --max-delay 0.8 --battle-every 4 --battle-delay 20 "
+                              "--shoot-every 3 --shoot-delay 6 --seed 20261223 --game '" +
                               ZM_GAME_EXE + "'";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

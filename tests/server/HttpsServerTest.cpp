@@ -16,7 +16,7 @@
 #include <boost/asio/write.hpp>
 
 #include "server/ApiHandler.h"
-#include "server/GameStore.h"
+#include "server/SqliteStore.h"
 #include "server/HttpsServer.h"
 #include "server/TlsCertificate.h"
 #include "tests/server/ServerTestUtil.h"
@@ -46,7 +46,7 @@ class RunningServer {
   }
 
   TlsFiles tls;
-  GameStore store;
+  SqliteStore store;
   ApiHandler handler{store, zmtest::kSigningKey};
   HttpsServer server;
   std::thread thread;
@@ -217,7 +217,7 @@ TEST(HttpsServer, RefusesAPrivateKeyOthersCanRead) {
   std::string error;
   ASSERT_TRUE(EnsureSelfSigned(folder.File("tls"), tls, error)) << error;
   std::filesystem::permissions(tls.privateKey, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
-  GameStore store;
+  SqliteStore store;
   ApiHandler handler(store, zmtest::kSigningKey);
   HttpsServer server(handler);
   EXPECT_FALSE(server.Start("127.0.0.1", 0, tls, error));
