@@ -267,7 +267,7 @@ void BattleRoom::set_board_virus(int cell) {
 
 engine::Routine BattleRoom::move(int cell) {
   const int from = model.selected_cell;
-  const int d = Helper::howfar_from_clicked_cell(from, cell);
+  const int d = Helper::howfar_from_clicked_cell(model.table(), from, cell);
   if (d == 2) {
     reset_board(from, false);
     if (CellView* v = view(from)) v->SetState();
@@ -286,7 +286,7 @@ engine::Routine BattleRoom::reproduce(int cell) {
   co_await engine::WaitForSeconds(0.2f);
   set_board_state(cell, mover);
   co_await engine::WaitForSeconds(0.2f);
-  std::vector<int> captured = Helper::find_neighbor_cells(cell, other.cell_indexes(), 1);
+  std::vector<int> captured = model.captures(cell, mover);
   const int n = static_cast<int>(captured.size());
   GameUser& user = GameUser::User();
   if (mover.player_index == 0 && user.model == GAME_MODEL::CLASSICS) user.score += classic_move_score(n);
@@ -313,7 +313,7 @@ void BattleRoom::phase_end() {
 
 engine::Routine BattleRoom::play_agent(int attacker, int victim) {
   auto choose = [this, attacker, victim] {
-    return model.player(attacker).run_agent(model.table_board, model.players(), model.player(victim).cell_indexes(),
+    return model.player(attacker).run_agent(model.table(), model.table_board, model.players(), model.player(victim).cell_indexes(),
                                             engine::Random::NextSeed());
   };
   CellInfo choice = choose();
@@ -322,7 +322,7 @@ engine::Routine BattleRoom::play_agent(int attacker, int victim) {
   // is made again on the board as it is now.
   auto stillLegal = [&] {
     if (!model.contains(choice.from_cell) || !model.player(attacker).owns(choice.from_cell)) return false;
-    auto targets = Helper::find_available_cells(choice.from_cell, model.table_board, model.players());
+    auto targets = Helper::find_available_cells(model.table(), choice.from_cell, model.table_board, model.players());
     return std::find(targets.begin(), targets.end(), choice.to_cell) != targets.end();
   };
   if (!stillLegal()) {

@@ -42,7 +42,7 @@ class BattleRoom : public engine::Behaviour {
   BattleBoard model;
 
   // Class-level: board size, the views by index and by [column][row], the last clicked side and place.
-  static int COL_COUNT() { return Helper::col_count(); }
+  static int COL_COUNT() { return instance_ ? instance_->model.col_count() : DEFAULT_COL_COUNT; }
   static inline std::vector<engine::Ref<CellView>> views;
   static inline std::vector<std::vector<engine::Ref<CellView>>> views_2x;
   static inline bool ai = false;

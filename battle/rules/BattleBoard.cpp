@@ -49,7 +49,7 @@ BattleBoard::BattleBoard(const BattleBoard& o)
       current_player_index(o.current_player_index),
       step(o.step),
       selected_cell(o.selected_cell),
-      colCount_(o.colCount_),
+      table_(o.table_),
       players_(o.players_) {
   ptrs_ = {&players_[0], &players_[1]};
 }
@@ -64,15 +64,14 @@ BattleBoard& BattleBoard::operator=(const BattleBoard& o) {
     current_player_index = o.current_player_index;
     step = o.step;
     selected_cell = o.selected_cell;
-    colCount_ = o.colCount_;
+    table_ = o.table_;
     players_ = o.players_;
   }
   return *this;
 }
 
 void BattleBoard::prepare(int colCount) {
-  Helper::set_col_count(colCount);  // validates the size
-  colCount_ = colCount;
+  table_ = &NeighbourTable::For(colCount);  // validates the size
   players_ = {Player(0), Player(1)};
   board.clear();
   table_board.clear();
@@ -80,7 +79,6 @@ void BattleBoard::prepare(int colCount) {
 }
 
 void BattleBoard::reset(const std::array<int, 4>& start) {
-  Helper::set_col_count(colCount_);
   for (int c : start) check_cell(c);
   for (auto& p : players_) p.clear();
   players_[1].add(start[0]);
@@ -104,7 +102,6 @@ void BattleBoard::reset(const std::array<int, 4>& start) {
 }
 
 void BattleBoard::load_position(const std::vector<int>& side0, const std::vector<int>& side1) {
-  Helper::set_col_count(colCount_);
   const int n = cell_count();
   std::vector<int> owner(n, EMPTY_CELL);
   const std::vector<int>* sides[2] = {&side0, &side1};
@@ -134,8 +131,8 @@ void BattleBoard::load_position(const std::vector<int>& side0, const std::vector
 
 void BattleBoard::check_cell(int cell) const {
   if (!contains(cell)) {
-    throw std::invalid_argument("cell " + std::to_string(cell) + " is outside the " + std::to_string(colCount_) +
-                                " x " + std::to_string(colCount_) + " board");
+    throw std::invalid_argument("cell " + std::to_string(cell) + " is outside the " + std::to_string(col_count()) +
+                                " x " + std::to_string(col_count()) + " board");
   }
 }
 
@@ -161,17 +158,16 @@ void BattleBoard::set_board_virus(int cell) {
 
 void BattleBoard::refresh_available_cells(int cell) {
   available_attack_cells.clear();
-  if (contains(cell)) available_attack_cells = Helper::find_available_cells(cell, table_board, players());
+  if (contains(cell)) available_attack_cells = Helper::find_available_cells(*table_, cell, table_board, players());
 }
 
 std::vector<int> BattleBoard::captures(int cell, const Player& mover) const {
   const Player& o = players_[mover.player_index == 0 ? 1 : 0];
-  return Helper::find_neighbor_cells(cell, o.cell_indexes(), 1);
+  return Helper::find_neighbor_cells(*table_, cell, o.cell_indexes(), 1);
 }
 
 bool BattleBoard::can_move(int side) const {
-  Helper::set_col_count(colCount_);
-  return Helper::can_play_more(table_board, players(), side);
+  return Helper::can_play_more(*table_, table_board, players(), side);
 }
 
 void BattleBoard::take_snapshot() {
@@ -214,7 +210,6 @@ BattleBoard::Turn BattleBoard::phase_end() {
 }
 
 BattleBoard::MoveResult BattleBoard::play_move(int from, int to, GAME_MODEL model, bool winding) {
-  Helper::set_col_count(colCount_);
   check_cell(from);
   check_cell(to);
   Player& mover = players_[current_player_index];
@@ -222,12 +217,12 @@ BattleBoard::MoveResult BattleBoard::play_move(int from, int to, GAME_MODEL mode
     throw std::invalid_argument("cell " + std::to_string(from) + " is not a cell of side " +
                                 std::to_string(current_player_index));
   }
-  auto targets = Helper::find_available_cells(from, table_board, players());
+  auto targets = Helper::find_available_cells(*table_, from, table_board, players());
   if (std::find(targets.begin(), targets.end(), to) == targets.end()) {
     throw std::invalid_argument("cell " + std::to_string(to) + " is not a target of cell " + std::to_string(from));
   }
   MoveResult r;
-  r.jump = Helper::get_distance(from, to) == 2;
+  r.jump = table_->distance(from, to) == 2;
   if (r.jump) reset_board(from);
   set_board_state(to, mover);
   r.captured = captures(to, mover);

@@ -30,6 +30,9 @@ using RandomInt = std::function<int(int minInclusive, int maxExclusive)>;
 // last cell of each band is never drawn). Every distance computed is appended to `distances`.
 std::array<int, 4> starting_cells(int colCount, const RandomInt& draw, std::vector<int>* distances = nullptr);
 
+// The board size of a room before its first battle is prepared.
+inline constexpr int DEFAULT_COL_COUNT = 7;
+
 class BattleBoard {
  public:
   enum class Turn { HUMAN, AI, GAME_OVER };
@@ -45,7 +48,8 @@ class BattleBoard {
   BattleBoard(const BattleBoard& o);
   BattleBoard& operator=(const BattleBoard& o);
 
-  // Sizes the board (and the shared geometry) and creates both sides, the computer's as agent.
+  // Sizes the board and creates both sides, the computer's as agent. Throws std::invalid_argument
+  // for a size outside [MIN_COL_COUNT, MAX_COL_COUNT].
   void prepare(int colCount);
   // Empties every list and places the starting cells; the player moves first, step 0.
   void reset(const std::array<int, 4>& start);
@@ -54,8 +58,10 @@ class BattleBoard {
   // std::invalid_argument for a cell off the board, listed twice or in both lists.
   void load_position(const std::vector<int>& side0, const std::vector<int>& side1);
 
-  int col_count() const { return colCount_; }
-  int cell_count() const { return colCount_ * colCount_; }
+  int col_count() const { return table_->colCount(); }
+  // The geometry every query about this board takes.
+  const NeighbourTable& table() const { return *table_; }
+  int cell_count() const { return table_->cellCount(); }
   bool contains(int cell) const { return cell >= 0 && cell < cell_count(); }
 
   Player& player(int index) { return players_[index]; }
@@ -103,7 +109,7 @@ class BattleBoard {
 
  private:
   void check_cell(int cell) const;
-  int colCount_ = 7;
+  const NeighbourTable* table_ = &NeighbourTable::For(DEFAULT_COL_COUNT);
   std::array<Player, 2> players_{Player(0), Player(1)};
   std::array<Player*, 2> ptrs_{};
 };

@@ -10,8 +10,6 @@
 namespace Zenmoor::Game::Battle::Helper {
 
 namespace {
-const NeighbourTable* g_table = nullptr;
-
 bool OwnedByAny(PlayerList players, int cell) {
   for (const Player* p : players) {
     if (p && p->owns(cell)) return true;
@@ -33,27 +31,18 @@ bool IsFullDomain(const std::vector<int>& list, const NeighbourTable& t) {
 }
 }  // namespace
 
-bool is_full_domain(const std::vector<int>& list) { return IsFullDomain(list, table()); }
-
-int col_count() { return table().colCount(); }
-
-void set_col_count(int colCount) { g_table = &NeighbourTable::For(colCount); }
-
-const NeighbourTable& table() {
-  if (!g_table) g_table = &NeighbourTable::For(7);
-  return *g_table;
-}
+bool is_full_domain(const NeighbourTable& t, const std::vector<int>& list) { return IsFullDomain(list, t); }
 
 int col_count_for(GAME_MODEL model, int cur_level) {
   if (model == GAME_MODEL::CLASSICS) return 10;
   return std::min(cur_level / 2 + 6, MAX_COL_COUNT);
 }
 
-int calc_row(int cell) { return cell / col_count(); }
-int calc_col(int cell) { return cell % col_count(); }
+int calc_row(const NeighbourTable& t, int cell) { return cell / t.colCount(); }
+int calc_col(const NeighbourTable& t, int cell) { return cell % t.colCount(); }
 
-CellPosition convert_to_position(int cell) {
-  return {static_cast<float>(calc_row(cell)), static_cast<float>(calc_col(cell))};
+CellPosition convert_to_position(const NeighbourTable& t, int cell) {
+  return {static_cast<float>(calc_row(t, cell)), static_cast<float>(calc_col(t, cell))};
 }
 
 uint8_t get_distance(CellPosition pos1, CellPosition pos2) {
@@ -61,33 +50,34 @@ uint8_t get_distance(CellPosition pos1, CellPosition pos2) {
   return static_cast<uint8_t>(std::min(d, 255.0f));
 }
 
-uint8_t get_distance(int from, int to) {
-  const NeighbourTable& t = table();
+uint8_t get_distance(const NeighbourTable& t, int from, int to) {
   if (t.contains(from) && t.contains(to)) return static_cast<uint8_t>(t.distance(from, to));
-  return get_distance(convert_to_position(from), convert_to_position(to));
+  return get_distance(convert_to_position(t, from), convert_to_position(t, to));
 }
 
-uint8_t howfar_from_clicked_cell(int basis_cell, int cell) { return get_distance(basis_cell, cell); }
+uint8_t howfar_from_clicked_cell(const NeighbourTable& t, int basis_cell, int cell) {
+  return get_distance(t, basis_cell, cell);
+}
 
-std::vector<int> find_neighbor_cells(int basis_cell, const std::vector<int>& list, int16_t gap) {
+std::vector<int> find_neighbor_cells(const NeighbourTable& t, int basis_cell, const std::vector<int>& list,
+                                     int16_t gap) {
   std::vector<int> out;
   if (gap < 0) return out;
-  const NeighbourTable& t = table();
   if (t.contains(basis_cell)) {
     for (int c : list) {
-      if (t.contains(c) ? t.distance(basis_cell, c) <= gap : get_distance(basis_cell, c) <= gap) out.push_back(c);
+      if (t.contains(c) ? t.distance(basis_cell, c) <= gap : get_distance(t, basis_cell, c) <= gap) out.push_back(c);
     }
     return out;
   }
-  CellPosition base = convert_to_position(basis_cell);
+  CellPosition base = convert_to_position(t, basis_cell);
   for (int c : list) {
-    if (get_distance(base, convert_to_position(c)) <= gap) out.push_back(c);
+    if (get_distance(base, convert_to_position(t, c)) <= gap) out.push_back(c);
   }
   return out;
 }
 
-std::vector<int> find_available_cells(int basis_cell, const std::vector<int>& table_board, PlayerList players) {
-  const NeighbourTable& t = table();
+std::vector<int> find_available_cells(const NeighbourTable& t, int basis_cell, const std::vector<int>& table_board,
+                                      PlayerList players) {
   std::vector<int> out;
   if (t.contains(basis_cell) && IsFullDomain(table_board, t)) {
     const auto& r = t.reach(basis_cell);
@@ -98,16 +88,16 @@ std::vector<int> find_available_cells(int basis_cell, const std::vector<int>& ta
     }
     return out;
   }
-  out = find_neighbor_cells(basis_cell, table_board, 2);
+  out = find_neighbor_cells(t, basis_cell, table_board, 2);
   std::erase_if(out, [&](int c) { return OwnedByAny(players, c); });
   return out;
 }
 
-bool can_play_more(const std::vector<int>& board, PlayerList players, int current_player_index) {
+bool can_play_more(const NeighbourTable& t, const std::vector<int>& board, PlayerList players,
+                   int current_player_index) {
   if (current_player_index < 0 || current_player_index >= static_cast<int>(players.size())) return false;
   const Player* side = players[current_player_index];
   if (!side) return false;
-  const NeighbourTable& t = table();
   const bool fast = IsFullDomain(board, t);
   // With every cell on the board the sides' bit sets can answer for the whole board at once.
   std::optional<RowAgent::Occupants> occupants;
@@ -121,7 +111,7 @@ bool can_play_more(const std::vector<int>& board, PlayerList players, int curren
       for (int i = 0; i < r.count; ++i) {
         if (!OwnedByAny(players, r.cells[i])) return true;
       }
-    } else if (!find_available_cells(cell, board, players).empty()) {
+    } else if (!find_available_cells(t, cell, board, players).empty()) {
       return true;
     }
   }

@@ -45,9 +45,9 @@ void Player::change_to_human() {
   RulesLog::Write(" change_to_human() state=" + std::string(ToString(state)));
 }
 
-CellInfo Player::run_agent(const std::vector<int>& board, PlayerList players, const std::vector<int>& victim_cells,
-                           uint64_t seed) const {
-  return agent_.run(board, players, cell_indexes_, victim_cells, seed);
+CellInfo Player::run_agent(const NeighbourTable& t, const std::vector<int>& board, PlayerList players,
+                           const std::vector<int>& victim_cells, uint64_t seed) const {
+  return agent_.run(t, board, players, cell_indexes_, victim_cells, seed);
 }
 
 }  // namespace Zenmoor::Game::Battle

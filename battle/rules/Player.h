@@ -35,8 +35,9 @@ class Player {
   void clear();
   void change_to_agent();
   void change_to_human();
-  CellInfo run_agent(const std::vector<int>& board, PlayerList players, const std::vector<int>& victim_cells,
-                     uint64_t seed) const;
+  // The agent's move for this side on the board of `t`.
+  CellInfo run_agent(const NeighbourTable& t, const std::vector<int>& board, PlayerList players,
+                     const std::vector<int>& victim_cells, uint64_t seed) const;
 
  private:
   std::vector<int> cell_indexes_;

@@ -21,19 +21,19 @@ size_t draw_index(uint64_t seed, size_t count) {
   return static_cast<size_t>(r % count);
 }
 
-int PlayerAgent::calc_cellcount_to_eat(int cell, const std::vector<int>& victim_cells) const {
-  return static_cast<int>(Helper::find_neighbor_cells(cell, victim_cells, 1).size());
+int PlayerAgent::calc_cellcount_to_eat(const NeighbourTable& t, int cell, const std::vector<int>& victim_cells) const {
+  return static_cast<int>(Helper::find_neighbor_cells(t, cell, victim_cells, 1).size());
 }
 
-int PlayerAgent::calc_score(int from_cell, int to_cell, const std::vector<int>& victim_cells) const {
-  return calc_cellcount_to_eat(to_cell, victim_cells) + (Helper::get_distance(from_cell, to_cell) < 2 ? 1 : 0);
+int PlayerAgent::calc_score(const NeighbourTable& t, int from_cell, int to_cell,
+                            const std::vector<int>& victim_cells) const {
+  return calc_cellcount_to_eat(t, to_cell, victim_cells) + (Helper::get_distance(t, from_cell, to_cell) < 2 ? 1 : 0);
 }
 
-PlayerAgent::Evaluation PlayerAgent::evaluate(const std::vector<int>& board, PlayerList players,
-                                              const std::vector<int>& attacker_cells,
+PlayerAgent::Evaluation PlayerAgent::evaluate(const NeighbourTable& t, const std::vector<int>& board,
+                                              PlayerList players, const std::vector<int>& attacker_cells,
                                               const std::vector<int>& victim_cells) const {
   Evaluation ev;
-  const NeighbourTable& t = Helper::table();
   const int n = t.cellCount();
 
   // Per-target values are shared by every source reaching the target: count each once.
@@ -61,7 +61,7 @@ PlayerAgent::Evaluation PlayerAgent::evaluate(const std::vector<int>& board, Pla
   };
 
   // Lists that are not the usual domain, or victims off the board, take the literal route.
-  const bool fast = victimsOffBoard == 0 && Helper::is_full_domain(board);
+  const bool fast = victimsOffBoard == 0 && Helper::is_full_domain(t, board);
   for (int source : attacker_cells) {
     int bestValue = -1, bestTarget = EMPTY_CELL;
     if (fast && t.contains(source)) {
@@ -76,8 +76,8 @@ PlayerAgent::Evaluation PlayerAgent::evaluate(const std::vector<int>& board, Pla
         }
       }
     } else {
-      for (int target : Helper::find_available_cells(source, board, players)) {
-        int v = calc_score(source, target, victim_cells);
+      for (int target : Helper::find_available_cells(t, source, board, players)) {
+        int v = calc_score(t, source, target, victim_cells);
         if (v > bestValue) {
           bestValue = v;
           bestTarget = target;
@@ -104,18 +104,18 @@ const Player* ListOwner(PlayerList players, const std::vector<int>& cells) {
 }
 }  // namespace
 
-CellInfo PlayerAgent::run(const std::vector<int>& board, PlayerList players, const std::vector<int>& attacker_cells,
-                          const std::vector<int>& victim_cells, uint64_t seed) const {
+CellInfo PlayerAgent::run(const NeighbourTable& t, const std::vector<int>& board, PlayerList players,
+                          const std::vector<int>& attacker_cells, const std::vector<int>& victim_cells,
+                          uint64_t seed) const {
   // The sides' own lists on the usual domain, every cell on the board: the whole-row rules apply.
   const Player* attacker = ListOwner(players, attacker_cells);
   const Player* victim = ListOwner(players, victim_cells);
-  const NeighbourTable& t = Helper::table();
-  if (attacker && victim && Helper::is_full_domain(board)) {
+  if (attacker && victim && Helper::is_full_domain(t, board)) {
     if (auto occupants = RowAgent::occupants_on_board(players, t)) {
       return RowAgent::choose(t, attacker->cell_bits(), attacker_cells, victim->cell_bits(), occupants->span(), seed);
     }
   }
-  Evaluation ev = evaluate(board, players, attacker_cells, victim_cells);
+  Evaluation ev = evaluate(t, board, players, attacker_cells, victim_cells);
   if (ev.best.empty()) return {-1, EMPTY_CELL, EMPTY_CELL};
   return ev.best[draw_index(seed, ev.best.size())];
 }

@@ -23,18 +23,18 @@ class PlayerAgent {
     int total_best_score = 0;
   };
 
-  // The chosen move; `seed` seeds the fresh generator that breaks ties between sources.
+  // The chosen move on the board of `t`; `seed` seeds the fresh generator that breaks ties between sources.
   // With no move at all: score -1 and both cells EMPTY_CELL. Given the sides' own lists (as
   // Player::run_agent gives them) it works on their bit sets a row at a time (RowAgent); other
   // lists take the per-cell route of `evaluate`. Both give the same move for the same seed.
-  CellInfo run(const std::vector<int>& board, PlayerList players, const std::vector<int>& attacker_cells,
+  CellInfo run(const NeighbourTable& t, const std::vector<int>& board, PlayerList players, const std::vector<int>& attacker_cells,
                const std::vector<int>& victim_cells, uint64_t seed) const;
   // Every source's entry and the kept best ones, as `run` builds them before its draw.
-  Evaluation evaluate(const std::vector<int>& board, PlayerList players, const std::vector<int>& attacker_cells,
-                      const std::vector<int>& victim_cells) const;
+  Evaluation evaluate(const NeighbourTable& t, const std::vector<int>& board, PlayerList players,
+                      const std::vector<int>& attacker_cells, const std::vector<int>& victim_cells) const;
 
-  int calc_score(int from_cell, int to_cell, const std::vector<int>& victim_cells) const;
-  int calc_cellcount_to_eat(int cell, const std::vector<int>& victim_cells) const;
+  int calc_score(const NeighbourTable& t, int from_cell, int to_cell, const std::vector<int>& victim_cells) const;
+  int calc_cellcount_to_eat(const NeighbourTable& t, int cell, const std::vector<int>& victim_cells) const;
 };
 
 }  // namespace Zenmoor::Game::Battle

@@ -100,7 +100,6 @@ constexpr int POSITIONS = 128;
 std::vector<BattleBoard> Boards(int n, uint32_t seed, BattleBoard (*make)(int, uint32_t)) {
   std::vector<BattleBoard> boards;
   for (int i = 0; i < POSITIONS; ++i) boards.push_back(make(n, seed + static_cast<uint32_t>(i) * 7919));
-  Helper::set_col_count(n);
   return boards;
 }
 std::vector<BattleBoard> HalfFullBoards(int n, uint32_t seed) { return Boards(n, seed, HalfFull); }
@@ -148,7 +147,7 @@ void BM_AgentRows(benchmark::State& state) {
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const BattleBoard& b = boards[i++ % POSITIONS];
-    CellInfo c = b.player(1).run_agent(b.table_board, b.players(), b.player(0).cell_indexes(), seed++);
+    CellInfo c = b.player(1).run_agent(b.table(), b.table_board, b.players(), b.player(0).cell_indexes(), seed++);
     benchmark::DoNotOptimize(c);
   }
   ReportAgainstLiteral(state, boards, NanosPerIteration(start, state));
@@ -169,7 +168,7 @@ void BM_AgentTable(benchmark::State& state) {
   for (auto _ : state) {
     const size_t k = i++ % POSITIONS;
     const BattleBoard& b = boards[k];
-    CellInfo c = b.player(1).agent().run(b.table_board, b.players(), own[k], other[k], seed++);
+    CellInfo c = b.player(1).agent().run(b.table(), b.table_board, b.players(), own[k], other[k], seed++);
     benchmark::DoNotOptimize(c);
   }
   ReportAgainstLiteral(state, boards, NanosPerIteration(start, state));
@@ -195,7 +194,7 @@ void BM_AvailableFast(benchmark::State& state) {
   for (auto _ : state) {
     const BattleBoard& b = boards[i % POSITIONS];
     const auto& cells = b.player(0).cell_indexes();
-    auto r = Helper::find_available_cells(cells[i++ % cells.size()], b.table_board, b.players());
+    auto r = Helper::find_available_cells(b.table(), cells[i++ % cells.size()], b.table_board, b.players());
     benchmark::DoNotOptimize(r);
   }
   const double fastNs = NanosPerIteration(start, state);
@@ -219,7 +218,7 @@ void BM_CanPlayMoreFast(benchmark::State& state) {
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const BattleBoard& b = boards[i++ % POSITIONS];
-    benchmark::DoNotOptimize(Helper::can_play_more(b.table_board, b.players(), 0));
+    benchmark::DoNotOptimize(Helper::can_play_more(b.table(), b.table_board, b.players(), 0));
   }
   const double fastNs = NanosPerIteration(start, state);
   double literalNs = NanosPerCall(

@@ -36,7 +36,7 @@ RecordedBattle Record(int level, uint64_t seed) {
   std::mt19937_64 rng(seed);
   for (;;) {
     const int side = b.current_player_index;
-    CellInfo c = b.player(side).run_agent(b.table_board, b.players(), b.player(1 - side).cell_indexes(), rng());
+    CellInfo c = b.player(side).run_agent(b.table(), b.table_board, b.players(), b.player(1 - side).cell_indexes(), rng());
     json position = {{"size", n}, {"sides", {b.player(0).cell_indexes(), b.player(1).cell_indexes()}}};
     json move = {{"query", "move"}, {"side", side}, {"from", c.from_cell}, {"to", c.to_cell}, {"position", position}};
     rec.withPosition.push_back(move.dump());

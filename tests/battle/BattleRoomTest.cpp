@@ -37,7 +37,7 @@ TEST_F(BattleFixture, ClicksFollowTheStep) {
   EXPECT_TRUE(BattleRoom::ai);
   EXPECT_EQ(model().step, 0);
   EXPECT_EQ(model().available_attack_cells,
-            Helper::find_available_cells(theirs, model().table_board, model().players()));
+            Helper::find_available_cells(model().table(), theirs, model().table_board, model().players()));
   ASSERT_FALSE(model().available_attack_cells.empty());
   CellView& reach = view(model().available_attack_cells[0]);
   EXPECT_TRUE(reach.line->enabled());
@@ -55,14 +55,14 @@ TEST_F(BattleFixture, ClicksFollowTheStep) {
   // An empty cell out of reach changes nothing.
   int far = -1;
   for (int c = 0; c < 100; ++c) {
-    if (model().board[c] == EMPTY_CELL && Helper::get_distance(mine, c) > 2) far = c;
+    if (model().board[c] == EMPTY_CELL && Helper::get_distance(model().table(), mine, c) > 2) far = c;
   }
   Click(far);
   EXPECT_EQ(model().step, 1);
 
   // A copy: the source stays, the move plays out, the computer answers, the player is to move again.
   const int target = model().available_attack_cells[0];
-  const bool copy = Helper::get_distance(mine, target) == 1;
+  const bool copy = Helper::get_distance(model().table(), mine, target) == 1;
   Click(target);
   EXPECT_EQ(model().step, 2);
   EXPECT_TRUE(model().his);
@@ -91,7 +91,7 @@ TEST_F(BattleFixture, BattlesPlayToTheirEndThroughTheClicks) {
     for (int i = 0; i < 20000 && GameController::state != GameState::GameOver; ++i) {
       if (model().step == 0 && model().current_player_index == 0) {
         const Player& me = model().player(0);
-        CellInfo c = me.run_agent(model().table_board, model().players(), model().player(1).cell_indexes(), i);
+        CellInfo c = me.run_agent(model().table(), model().table_board, model().players(), model().player(1).cell_indexes(), i);
         ASSERT_NE(c.from_cell, EMPTY_CELL);
         Click(c.from_cell);
         Click(c.to_cell);
@@ -385,7 +385,7 @@ TEST_F(BattleFixture, AComputerCellClickDropsTheSelectionUntilAPlayerCellIsClick
   EXPECT_EQ(model().selected_cell, 0);
   EXPECT_TRUE(BattleRoom::ai);
   const auto reach = model().available_attack_cells;
-  EXPECT_EQ(reach, Helper::find_available_cells(0, model().table_board, model().players()));
+  EXPECT_EQ(reach, Helper::find_available_cells(model().table(), 0, model().table_board, model().players()));
   Click(24);  // an empty cell still goes to the computer-cell handler: nothing happens
   EXPECT_EQ(model().step, 0);
   EXPECT_EQ(model().board[24], EMPTY_CELL);

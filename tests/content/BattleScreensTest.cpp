@@ -214,7 +214,7 @@ TEST_F(BattleScreensTest, TheBattleDisplayShowsBothCountsAndWhoseTurnItIs) {
   const int from = room().model.player(0).cell_indexes()[0];
   BattleRoom::on_click(from, CELL_TYPE::BODY, {});
   const int to = room().model.available_attack_cells[0];
-  const bool copy = Helper::get_distance(from, to) == 1;
+  const bool copy = Helper::get_distance(room().model.table(), from, to) == 1;
   BattleRoom::on_click(to, CELL_TYPE::CELL, {});
   Run(0.6f);  // the move has landed, the computer thinks
   EXPECT_EQ(TextAt("Canvas/main/CellCounts/body_count"), copy ? "3" : "2");

@@ -111,16 +111,17 @@ BattleBoard StartBoard(const json& req) {
 json Ask(const std::string& query, const json& req, const BattleBoard& b) {
   json reply = {{"ok", true}};
   if (query == "available") {
-    reply["cells"] = Helper::find_available_cells(BoardCell(b, req, "cell"), b.table_board, b.players());
+    reply["cells"] = Helper::find_available_cells(b.table(), BoardCell(b, req, "cell"), b.table_board, b.players());
   } else if (query == "neighbors") {
     long long gap = IntField(req, "gap");
     if (gap < 0 || gap > 32767) throw BadRequest("\"gap\" must be from 0 to 32767");
-    reply["cells"] = Helper::find_neighbor_cells(BoardCell(b, req, "cell"), b.table_board, static_cast<int16_t>(gap));
+    reply["cells"] = Helper::find_neighbor_cells(b.table(), BoardCell(b, req, "cell"), b.table_board,
+                                                 static_cast<int16_t>(gap));
   } else if (query == "can_move") {
     reply["can_move"] = b.can_move(Side(req));
   } else if (query == "agent") {
     const int s = Side(req);
-    auto ev = b.player(s).agent().evaluate(b.table_board, b.players(), b.player(s).cell_indexes(),
+    auto ev = b.player(s).agent().evaluate(b.table(), b.table_board, b.players(), b.player(s).cell_indexes(),
                                            b.player(1 - s).cell_indexes());
     json candidates = json::array(), best = json::array();
     for (const auto& c : ev.cell_scores) candidates.push_back(Info(c));
@@ -146,7 +147,6 @@ struct Session::State {
   }
   BattleBoard& Board() {
     if (!open) throw BadRequest("no battle is open: send \"open\" first");
-    Helper::set_col_count(board.col_count());  // a stateless query may have switched the geometry
     return board;
   }
   json Play(int from, int to, bool winding) {
@@ -198,7 +198,8 @@ json Handle(const json& req, Session::State* session) {
     if (session->over) throw BadRequest("the battle is over");
     const uint64_t seed = req.contains("seed") ? static_cast<uint64_t>(IntField(req, "seed")) : 0;
     const int side = b.current_player_index;
-    CellInfo c = b.player(side).run_agent(b.table_board, b.players(), b.player(1 - side).cell_indexes(), seed);
+    CellInfo c =
+        b.player(side).run_agent(b.table(), b.table_board, b.players(), b.player(1 - side).cell_indexes(), seed);
     json reply = session->Play(c.from_cell, c.to_cell, Winding(req));
     reply["value"] = c.score;
     return reply;

@@ -35,9 +35,9 @@ TEST(BattleBoard, LargeBoardsStartInTheBandsApart) {
         EXPECT_GE(cells[i + 2], n * n - 2 * n);
         EXPECT_LT(cells[i + 2], n * n - 1);
       }
-      Helper::set_col_count(n);
+      const NeighbourTable& t = NeighbourTable::For(n);
       for (int i = 0; i < 4; ++i) {
-        for (int j = i + 1; j < 4; ++j) EXPECT_GT(Helper::get_distance(cells[i], cells[j]), 2) << n << " " << seed;
+        for (int j = i + 1; j < 4; ++j) EXPECT_GT(Helper::get_distance(t, cells[i], cells[j]), 2) << n << " " << seed;
       }
       EXPECT_GE(distances.size(), 5u);
     }

@@ -16,7 +16,7 @@ uint64_t Perft(const BattleBoard& b, int depth) {
   uint64_t total = 0;
   const Player& mover = b.player(b.current_player_index);
   for (int from : mover.cell_indexes()) {
-    for (int to : Helper::find_available_cells(from, b.table_board, b.players())) {
+    for (int to : Helper::find_available_cells(b.table(), from, b.table_board, b.players())) {
       BattleBoard next = b;
       next.play_move(from, to, GAME_MODEL::CHALLENGE, false);
       if (next.phase_end() == BattleBoard::Turn::GAME_OVER) {
@@ -77,10 +77,10 @@ TEST(Replay, FixedSeedBattleIsRepeatableAndConsistent) {
       const Player& mover = b.player(side);
       const Player& victim = b.player(1 - side);
       std::vector<std::vector<int>> sides = {b.player(0).cell_indexes(), b.player(1).cell_indexes()};
-      auto fast = mover.agent().evaluate(b.table_board, b.players(), mover.cell_indexes(), victim.cell_indexes());
+      auto fast = mover.agent().evaluate(b.table(), b.table_board, b.players(), mover.cell_indexes(), victim.cell_indexes());
       auto slow = literal::agent(sides, side, 9);
       EXPECT_EQ(fast.cell_scores, slow.cell_scores);
-      CellInfo choice = mover.run_agent(b.table_board, b.players(), victim.cell_indexes(), rng());
+      CellInfo choice = mover.run_agent(b.table(), b.table_board, b.players(), victim.cell_indexes(), rng());
       moves.push_back(choice);
       b.play_move(choice.from_cell, choice.to_cell, GAME_MODEL::CHALLENGE, false);
       std::string why;

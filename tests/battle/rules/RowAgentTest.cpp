@@ -17,7 +17,7 @@ namespace {
 
 CellInfo RowChoice(const BattleBoard& b, int side, uint64_t seed) {
   const CellBits* occupants[2] = {&b.player(0).cell_bits(), &b.player(1).cell_bits()};
-  return RowAgent::choose(Helper::table(), b.player(side).cell_bits(), b.player(side).cell_indexes(),
+  return RowAgent::choose(b.table(), b.player(side).cell_bits(), b.player(side).cell_indexes(),
                           b.player(1 - side).cell_bits(), occupants, seed);
 }
 
@@ -45,7 +45,7 @@ void ExpectLiteralChoices(const BattleBoard& b, std::mt19937_64& rng, bool again
     }
     for (int k = 0; k < 3; ++k) {
       const uint64_t seed = rng();
-      const CellInfo viaTable = b.player(side).agent().run(b.table_board, b.players(), sides[side], sides[1 - side], seed);
+      const CellInfo viaTable = b.player(side).agent().run(b.table(), b.table_board, b.players(), sides[side], sides[1 - side], seed);
       if (againstLiteral) {
         const CellInfo expect =
             slow.best.empty() ? CellInfo{-1, EMPTY_CELL, EMPTY_CELL} : slow.best[draw_index(seed, slow.best.size())];
@@ -54,7 +54,7 @@ void ExpectLiteralChoices(const BattleBoard& b, std::mt19937_64& rng, bool again
       if (rows) {
         ASSERT_EQ(RowChoice(b, side, seed), viaTable) << Describe(sides, n, side, seed);
       }
-      ASSERT_EQ(b.player(side).run_agent(b.table_board, b.players(), b.player(1 - side).cell_indexes(), seed), viaTable)
+      ASSERT_EQ(b.player(side).run_agent(b.table(), b.table_board, b.players(), b.player(1 - side).cell_indexes(), seed), viaTable)
           << Describe(sides, n, side, seed);
     }
   }
@@ -118,7 +118,7 @@ TEST(RowAgent, BattlesKeepTheBitSetsInStepWithTheLists) {
         for (int c = 0; c < n * n; ++c) ASSERT_EQ(b.player(s).cell_bits().test(c), b.player(s).owns(c)) << c;
       }
       if (turn % 9 == 4) b.take_snapshot();
-      CellInfo choice = b.player(side).run_agent(b.table_board, b.players(), b.player(1 - side).cell_indexes(), rng());
+      CellInfo choice = b.player(side).run_agent(b.table(), b.table_board, b.players(), b.player(1 - side).cell_indexes(), rng());
       b.play_move(choice.from_cell, choice.to_cell, GAME_MODEL::CHALLENGE, false);
       if (turn % 7 == 3) b.set_board_virus(static_cast<int>(rng() % (n * n)));
       if (turn % 11 == 6) b.reset_board(static_cast<int>(rng() % (n * n)));
@@ -201,9 +201,9 @@ BattleRecord ComputerBattle(int n, uint64_t seed, bool byTable) {
     const Player& mover = b.player(side);
     const Player& victim = b.player(1 - side);
     const uint64_t draw = rng();
-    CellInfo c = byTable ? mover.agent().run(b.table_board, b.players(), std::vector<int>(mover.cell_indexes()),
+    CellInfo c = byTable ? mover.agent().run(b.table(), b.table_board, b.players(), std::vector<int>(mover.cell_indexes()),
                                              std::vector<int>(victim.cell_indexes()), draw)
-                         : mover.run_agent(b.table_board, b.players(), victim.cell_indexes(), draw);
+                         : mover.run_agent(b.table(), b.table_board, b.players(), victim.cell_indexes(), draw);
     for (int cell : {c.from_cell, c.to_cell}) rec.hash = (rec.hash ^ static_cast<uint64_t>(cell)) * 1099511628211ull;
     b.play_move(c.from_cell, c.to_cell, GAME_MODEL::CHALLENGE, false);
     if (b.phase_end() == BattleBoard::Turn::GAME_OVER) {
