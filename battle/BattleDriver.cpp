@@ -5,6 +5,7 @@
 
 #include "account/BattleGameUser.h"
 #include "battle/BattleRoom.h"
+#include "battle/BattleSetup.h"
 #include "battle/CellView.h"
 #include "battle/GameController.h"
 #include "battle/UIController.h"
@@ -44,22 +45,7 @@ void Start(const engine::Driver::Request& req, engine::Driver::Reply& reply) {
     reply.Fail("level must be a whole number from 1");
     return;
   }
-  GameUser& user = GameUser::User();
-  user.model = model;
-  user.cur_level = static_cast<int>(level);
-  GameUser::winding = req.Bool("winding", false);
-  user.score = 0;
-  user.round = 0;
-  // As the mode buttons do: fresh undo uses, fresh wind uses for the wind run, the battle panel shown.
-  GameUser::Backtrack(3);
-  if (GameUser::winding) GameUser::Wind(3);
-  UIController* ui = UIController::instance();
-  if (ui) ui->ShowMainUI();
-  controller->StartGame();
-  if (ui) {
-    ui->ResetCamera();
-    ui->RefreshDisplay();
-  }
+  StartMode({model, static_cast<int>(level), req.Bool("winding", false)});
   reply.Set("col_count", BattleRoom::COL_COUNT());
 }
 

@@ -6,6 +6,7 @@
 #include "battle/GameoverController.h"
 #include "battle/GuideController.h"
 #include "battle/PauseController.h"
+#include "battle/BattleSetup.h"
 #include "battle/UIControllerLinks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -186,32 +187,18 @@ void UIController::OnPlayClassics() {
 
 void UIController::OnPlayClassics2() {
   if (NeedsNickname()) return;
-  GameUser::Backtrack(3);
-  GameUser::Wind(3);
-  GameUser& user = GameUser::User();
-  user.model = GAME_MODEL::CLASSICS;
-  user.subid = "Wind";
-  GameUser::winding = true;
-  OnPlayGame();
+  StartMode({GAME_MODEL::CLASSICS, GameUser::GetLevel(), true});
+  mDataRefreshLeftTime = 1;
 }
 
 void UIController::OnPlayChallenge() {
   if (NeedsNickname()) return;
-  GameUser::Backtrack(3);
-  GameUser::User().model = GAME_MODEL::CHALLENGE;
-  OnPlayGame();
+  StartMode({GAME_MODEL::CHALLENGE, GameUser::GetLevel(), false});
+  mDataRefreshLeftTime = 1;
 }
 
 void UIController::OnPlayGame() {
-  GameUser& user = GameUser::User();
-  user.score = 0;
-  user.round = 0;
-  ShowMainUI();
-  user.cur_level = GameUser::GetLevel();
-  StartBattle();
-  ResetCamera();
-  // The heads-up display shows the new battle's level and powers at once, not at the next tick.
-  RefreshDisplay();
+  StartBattle(GameUser::GetLevel());
   mDataRefreshLeftTime = 1;
 }
 

@@ -4,7 +4,6 @@
 #include "account/BattleGameUser.h"
 #include "account/RegistrationCheck.h"
 #include "battle/AudioController.h"
-#include "battle/GameController.h"
 #include "engine/core/Log.h"
 #include "util/DateTime.h"
 
@@ -31,14 +30,6 @@ void EndOfBattleBookkeeping() { GameUser::User().GameOverUpdate(); }
 
 void SubmitGameOver() {
   GameOver::SendGameOver([](auto&&...) {}, 0);  // fire and forget: nothing local changes
-}
-
-void StartBattle() {
-  if (GameController* game = GameController::instance()) {
-    game->StartGame();
-  } else {
-    engine::Debug::LogError("no battle controller in this scene: the battle cannot start");
-  }
 }
 
 void SetMusic(int on) {

@@ -22,8 +22,6 @@ void SaveUser();
 void EndOfBattleBookkeeping();
 // Sends the game-over record when the battle set a new best (fire and forget).
 void SubmitGameOver();
-// Starts a battle of the record's mode and level.
-void StartBattle();
 void SetMusic(int on);
 void SetSound(int on);
 void PlaySuccessSound();
