@@ -25,7 +25,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::setPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::setPosition(Vector3 p) { setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::rotation() const {
   Quaternion q = localRotation_;
@@ -33,7 +33,7 @@ Quaternion Transform::rotation() const {
   return q;
 }
 
-void Transform::setRotation(Quaternion q) { localRotation_ = parent_ ? parent_->rotation().Inverse() * q : q; }
+void Transform::setRotation(Quaternion q) { setLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q); }
 
 Vector3 Transform::lossyScale() const {
   Vector3 s = localScale_;
@@ -46,6 +46,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  Changed();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -57,10 +58,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Changed();
   if (worldPositionStays) {
     setPosition(worldPos);
     setRotation(worldRot);
-    localScale_ = parent_ ? SafeDivide(worldScale, parent_->lossyScale()) : worldScale;
+    setLocalScale(parent_ ? SafeDivide(worldScale, parent_->lossyScale()) : worldScale);
   }
   gameObject_->OnHierarchyChanged(wasActive);
 }

@@ -1,6 +1,7 @@
 // Position, rotation and scale of a GameObject, and its place in the object hierarchy.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -12,20 +13,29 @@ class GameObject;
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+  explicit Transform(GameObject& owner) : gameObject_(&owner), changeStamp_(++changeClock_) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
   GameObject* gameObject() const { return gameObject_; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vector3 p) { localPosition_ = p; }
+  void setLocalPosition(Vector3 p) {
+    if (!(p == localPosition_)) Changed();
+    localPosition_ = p;
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void setLocalRotation(Quaternion q) { localRotation_ = q; }
+  void setLocalRotation(Quaternion q) {
+    if (!(q == localRotation_)) Changed();
+    localRotation_ = q;
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::Euler(e)); }
   Vector3 localScale() const { return localScale_; }
-  void setLocalScale(Vector3 s) { localScale_ = s; }
+  void setLocalScale(Vector3 s) {
+    if (!(s == localScale_)) Changed();
+    localScale_ = s;
+  }
 
   Vector3 position() const;
   void setPosition(Vector3 p);
@@ -39,7 +49,20 @@ class Transform {
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
   void Translate(Vector3 delta) { setPosition(position() + delta); }
-  void Rotate(Vector3 eulerDegrees) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees); }
+  void Rotate(Vector3 eulerDegrees) { setLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
+
+  // Change stamps, for caches of world placements (the physics bodies): every change of a local
+  // position, rotation or scale, and every change of parent, gives the transform a fresh stamp from
+  // one clock that only counts up. The world placement can have changed since the clock read `stamp`
+  // only if this transform or one above it has a later stamp.
+  static uint64_t changeClock() { return changeClock_; }
+  uint64_t changeStamp() const { return changeStamp_; }
+  bool ChangedSince(uint64_t stamp) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+      if (t->changeStamp_ > stamp) return true;
+    }
+    return false;
+  }
 
   Transform* parent() const { return parent_; }
   // Re-parents; with worldPositionStays the object keeps its world position, rotation and scale.
@@ -60,6 +83,9 @@ class Transform {
   friend class GameObject;
   friend class Engine;
   void DetachFromParent();
+  void Changed() { changeStamp_ = ++changeClock_; }
+
+  static inline uint64_t changeClock_ = 0;
 
   GameObject* gameObject_;
   Transform* parent_ = nullptr;
@@ -67,6 +93,7 @@ class Transform {
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
+  uint64_t changeStamp_;
 };
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 // object's transform (position, z rotation and scale) before each physics step and each query; the
 // game moves everything by script, except that a collider with a gravity scale above 0 makes its
 // object fall. Trigger enter events go to both objects of a pair when at least one of the two is a
-// trigger; disabled colliders and inactive objects take part in nothing.
+// trigger (pairs of two non-triggers are never tested); disabled colliders and inactive objects
+// take part in nothing. A collider whose object stays put rests: its pairs are tested again only
+// when it or the other side moves, changes shape or is switched on.
 #pragma once
 
 #include <cstddef>
@@ -77,6 +79,13 @@ class Collider2D : public Behaviour {
   Quaternion placedRotation_;
   float placedAngle_ = 0;  // radians, from placedRotation_
   bool placed_ = false;
+  // Transform::changeClock when the placement was last read: until the object or one above it
+  // changes, the body is where it should be.
+  uint64_t placedStamp_ = 0;
+  // isTrigger as the world last filtered the body's pairs by it.
+  bool filteredTrigger_ = false;
+  // In the world's list of bodies to put to sleep after the next step.
+  bool awakeListed_ = false;
   uint64_t creationIndex_ = 0;
 };
 

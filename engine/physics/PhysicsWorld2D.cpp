@@ -94,12 +94,32 @@ class PhysicsWorld2D::Listener : public b2ContactListener {
   PhysicsWorld2D& world_;
 };
 
+// Pairs of two non-triggers report nothing: while resting, Box2D is told not to make them (by the
+// trigger flags the world last gave the bodies, see Sync).
+class PhysicsWorld2D::Filter : public b2ContactFilter {
+ public:
+  explicit Filter(const PhysicsWorld2D& w) : world_(w) {}
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    if (!world_.resting_) return true;
+    const Collider2D* x = ColliderOf(a);
+    const Collider2D* y = ColliderOf(b);
+    return x && y && (x->filteredTrigger_ || y->filteredTrigger_);
+  }
+
+ private:
+  const PhysicsWorld2D& world_;
+};
+
 PhysicsWorld2D::PhysicsWorld2D()
     : world_(std::make_unique<b2World>(b2Vec2(0, 0))),
       listener_(std::make_unique<Listener>(*this)),
+      filter_(std::make_unique<Filter>(*this)),
       shapes_(std::make_unique<ShapeBuilder>()) {
   world_->SetContactListener(listener_.get());
-  world_->SetAllowSleeping(false);
+  world_->SetContactFilter(filter_.get());
+  // The world never runs the solver (see Step), which is where Box2D would put bodies to sleep:
+  // they are put to sleep here, after each step (Rest).
+  world_->SetAllowSleeping(true);
   entered_.reserve(64);
   delivering_.reserve(64);
   hook_ = Engine::Current().AddHook(Phase::Physics, [this] { Step(Time::deltaTime()); });
@@ -108,6 +128,7 @@ PhysicsWorld2D::PhysicsWorld2D()
 PhysicsWorld2D::~PhysicsWorld2D() {
   if (Engine* e = Engine::TryCurrent()) e->RemoveHook(hook_);
   world_->SetContactListener(nullptr);
+  world_->SetContactFilter(nullptr);
   for (Collider2D* c : colliders_) c->body_ = nullptr;
   world_.reset();
 }
@@ -123,6 +144,8 @@ void PhysicsWorld2D::Remove(Collider2D* collider) {
     collider->body_ = nullptr;
   }
   std::erase(colliders_, collider);
+  if (collider->awakeListed_) std::erase(awake_, collider);
+  collider->awakeListed_ = false;
   auto involves = [collider](const auto& p) { return p.first == collider || p.second == collider; };
   std::erase_if(entered_, involves);
   for (auto& p : delivering_) {
@@ -131,9 +154,11 @@ void PhysicsWorld2D::Remove(Collider2D* collider) {
 }
 
 // Called for every collider by each query and each step, so the usual case (nothing changed) is a
-// handful of comparisons: the body is given a placement, shapes or enabled state only when they
-// differ from what it was last given. Its velocity stays zero: nothing but this code moves it (a
-// falling collider falls by its object, see Fall), and Box2D applies no gravity or forces.
+// handful of comparisons: the transform is read only when it has a newer change stamp, and the body
+// is given a placement, shapes, trigger flag or enabled state only when they differ from what it was
+// last given; each of those wakes it for the next step. Its velocity stays zero: nothing but this
+// code moves it (a falling collider falls by its object, see Fall), and Box2D applies no gravity or
+// forces.
 void PhysicsWorld2D::Sync(Collider2D& c) {
   // Collider2D::isActiveInPhysics, spelled out: this runs for every collider on every query.
   const GameObject* go = c.gameObject();
@@ -142,6 +167,15 @@ void PhysicsWorld2D::Sync(Collider2D& c) {
     return;
   }
   const Transform* t = go->transform();
+  if (resting_ && c.body_ && c.placed_ && c.shapesBuilt_ && c.filteredTrigger_ == c.isTrigger &&
+      !t->ChangedSince(c.placedStamp_) && c.shapeKey() == c.builtKey_) {
+    if (!c.body_->IsEnabled()) {
+      c.body_->SetEnabled(true);
+      Wake(c);
+    }
+    return;
+  }
+  c.placedStamp_ = Transform::changeClock();
   const bool root = !t->parent();  // the usual case: the world placement is the local one
   const Vector3 pos = root ? t->localPosition() : t->position();
   const Quaternion rot = root ? t->localRotation() : t->rotation();
@@ -162,7 +196,6 @@ void PhysicsWorld2D::Sync(Collider2D& c) {
   if (!c.body_) {
     b2BodyDef def;
     def.type = b2_dynamicBody;  // contacts need one dynamic body; every collider has its own
-    def.allowSleep = false;     // a body moved only by SetTransform would fall asleep and miss contacts
     def.gravityScale = 0;
     def.position.Set(pos.x, pos.y);
     def.angle = angle;
@@ -174,6 +207,14 @@ void PhysicsWorld2D::Sync(Collider2D& c) {
     c.placedRotation_ = rot;
     c.placedAngle_ = angle;
     c.placed_ = true;
+    c.filteredTrigger_ = c.isTrigger;  // the filter reads it when the body's pairs are made
+    Wake(c);
+  }
+  if (c.filteredTrigger_ != c.isTrigger) {
+    // Pairs are made or dropped by the new flag at the next step.
+    c.filteredTrigger_ = c.isTrigger;
+    for (b2Fixture* f = c.body_->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+    Wake(c);
   }
   const ShapeKey key = c.shapeKey();
   if (!c.shapesBuilt_ || !(key == c.builtKey_) || scale.x != c.builtScale_.x || scale.y != c.builtScale_.y) {
@@ -182,6 +223,7 @@ void PhysicsWorld2D::Sync(Collider2D& c) {
     c.builtKey_ = key;
     c.builtScale_ = scale;
     c.shapesBuilt_ = true;
+    Wake(c);
   }
   if (place) {
     c.body_->SetTransform(b2Vec2(pos.x, pos.y), angle);
@@ -189,8 +231,49 @@ void PhysicsWorld2D::Sync(Collider2D& c) {
     c.placedRotation_ = rot;
     c.placedAngle_ = angle;
     c.placed_ = true;
+    Wake(c);
   }
-  if (!c.body_->IsEnabled()) c.body_->SetEnabled(true);
+  if (!c.body_->IsEnabled()) {
+    c.body_->SetEnabled(true);
+    Wake(c);
+  }
+}
+
+void PhysicsWorld2D::Wake(Collider2D& c) {
+  if (!c.body_) return;
+  if (!c.body_->IsAwake()) c.body_->SetAwake(true);
+  if (!c.awakeListed_) {
+    c.awakeListed_ = true;
+    awake_.push_back(&c);
+  }
+}
+
+// After a step's pair tests every awake body's pairs hold for where it is, so it can sleep until it
+// is next moved. The list keeps its memory.
+void PhysicsWorld2D::Rest() {
+  for (Collider2D* c : awake_) {
+    c->awakeListed_ = false;
+    if (resting_ && c->body_) c->body_->SetAwake(false);
+  }
+  awake_.clear();
+}
+
+void PhysicsWorld2D::setResting(bool on) {
+  if (on == resting_) return;
+  resting_ = on;
+  for (Collider2D* c : colliders_) {
+    if (!c->body_) continue;
+    for (b2Fixture* f = c->body_->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+    Wake(*c);
+  }
+}
+
+int PhysicsWorld2D::contactCount() const { return world_->GetContactCount(); }
+
+int PhysicsWorld2D::awakeBodyCount() const {
+  int n = 0;
+  for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) n += b->IsEnabled() && b->IsAwake();
+  return n;
 }
 
 bool PhysicsWorld2D::BuildShapes(Collider2D& c, Vector2 scale) {
@@ -251,11 +334,13 @@ void PhysicsWorld2D::SyncAll() {
   for (Collider2D* c : colliders_) Sync(*c);
 }
 
-// Only the collision half of a Box2D step: new pairs from the broad phase, then every pair's overlap
-// test, which reports contacts beginning and ending. The solver half (one island per awake body,
-// integrating zero velocities) would leave every body where it is: all fixtures are sensors,
-// velocities stay zero and the bodies' gravity scale is 0, so it is skipped. The world hands out its
-// contact manager read-only; it is its own non-const member, so stepping it is well-defined.
+// Only the collision half of a Box2D step: new pairs from the broad phase, then the overlap test of
+// every pair with an awake body, which reports contacts beginning and ending. The solver half (one
+// island per awake body, integrating zero velocities) would leave every body where it is: all
+// fixtures are sensors, velocities stay zero and the bodies' gravity scale is 0, so it is skipped.
+// The world hands out its contact manager read-only; it is its own non-const member, so stepping it
+// is well-defined. The bodies go to sleep before the enters are told, so that whatever a handler
+// moves is awake for the next step.
 void PhysicsWorld2D::Step(float dt) {
   if (dt > 0) Fall(dt);
   SyncAll();
@@ -263,6 +348,7 @@ void PhysicsWorld2D::Step(float dt) {
   auto& contacts = const_cast<b2ContactManager&>(world_->GetContactManager());
   contacts.FindNewContacts();
   contacts.Collide();
+  Rest();
   Deliver();
 }
 

@@ -11,6 +11,13 @@
 // In steady play nothing here touches the heap: the pair table and the event lists keep their
 // memory, bodies are given only what changed (placement, shapes, enabled state), and the
 // single-result queries walk Box2D's tree without collecting.
+//
+// Resting: a body is read from its object only when the object's transform (or one above it) has a
+// new change stamp, and is awake only for the step after it was moved, reshaped or switched on;
+// then it sleeps. A pair is tested while one of its bodies is awake, so a pair of colliders that
+// both stay put costs nothing, and whatever moves (by script, by a tween or by falling) is tested
+// against everything it reaches, resting or not. Pairs of two non-triggers report nothing and are
+// never made (a board of touching cells has no pairs at all).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +71,15 @@ class PhysicsWorld2D : public Service {
   const std::vector<Collider2D*>& colliders() const { return colliders_; }
   uint64_t triggerEnters() const { return triggerEnters_; }
 
+  // On by default. Off, every transform is read at every sync, every body stays awake and pairs of
+  // two non-triggers are made and tested too: the plain path, as a baseline for benchmarks. Set it
+  // before the colliders are made (bodies switched over later are woken and their pairs made anew).
+  bool resting() const { return resting_; }
+  void setResting(bool on);
+  // Pairs Box2D holds now, and bodies that will be tested at the next step (for tests and benchmarks).
+  int contactCount() const;
+  int awakeBodyCount() const;
+
   // Internal (Collider2D).
   uint64_t Add(Collider2D* collider);
   bool ColliderOverlapsPoint(Collider2D& collider, Vector2 point);
@@ -74,15 +90,20 @@ class PhysicsWorld2D : public Service {
 
  private:
   class Listener;
+  class Filter;
   class ShapeBuilder;
   void Deliver();
   // Moves the objects of falling colliders by the fixed steps that `dt` more game time completes.
   void Fall(float dt);
   // Gives the body the collider's shapes for this scale; true when they were changed in place.
   bool BuildShapes(Collider2D& c, Vector2 scale);
+  // Keeps the body awake through the next step, after which Rest puts it to sleep.
+  void Wake(Collider2D& c);
+  void Rest();
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
+  std::unique_ptr<Filter> filter_;
   std::unique_ptr<ShapeBuilder> shapes_;
   std::vector<Collider2D*> colliders_;
   // Touching piece pairs per collider pair (by creation index, smaller first).
@@ -91,6 +112,9 @@ class PhysicsWorld2D : public Service {
   // meanwhile leaves a null behind, so that the walk's places stay put).
   std::vector<std::pair<Collider2D*, Collider2D*>> entered_;
   std::vector<std::pair<Collider2D*, Collider2D*>> delivering_;
+  // Colliders whose bodies are awake for the next step.
+  std::vector<Collider2D*> awake_;
+  bool resting_ = true;
   uint64_t nextIndex_ = 1;
   uint64_t triggerEnters_ = 0;
   Vector2 gravity_{0, -9.81f};

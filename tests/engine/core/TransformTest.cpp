@@ -55,3 +55,47 @@ TEST(Transform, SiblingOrderAndPaths) {
   root->transform()->SetParent(a->transform());
   EXPECT_EQ(root->transform()->parent(), nullptr);
 }
+
+TEST(Transform, ChangeStampsTellWhenAWorldPlacementMayHaveMoved) {
+  struct Case {
+    const char* name;
+    void (*change)(Transform* parent, Transform* child, Transform* other);
+    bool childChanged;
+  };
+  const Case cases[] = {
+      {"nothing", [](Transform*, Transform*, Transform*) {}, false},
+      {"the same values set again",
+       [](Transform*, Transform* c, Transform*) {
+         c->setLocalPosition(c->localPosition());
+         c->setLocalScale(c->localScale());
+         c->setLocalRotation(c->localRotation());
+       },
+       false},
+      {"a sibling order", [](Transform*, Transform* c, Transform*) { c->SetAsFirstSibling(); }, false},
+      {"another object moved", [](Transform*, Transform*, Transform* o) { o->setPosition({9, 9, 9}); }, false},
+      {"own position", [](Transform*, Transform* c, Transform*) { c->setLocalPosition({1, 2, 3}); }, true},
+      {"own world position", [](Transform*, Transform* c, Transform*) { c->setPosition({1, 2, 3}); }, true},
+      {"own scale", [](Transform*, Transform* c, Transform*) { c->setLocalScale({2, 2, 1}); }, true},
+      {"own turn", [](Transform*, Transform* c, Transform*) { c->Rotate({0, 0, 10}); }, true},
+      {"the parent moved", [](Transform* p, Transform*, Transform*) { p->Translate({0, 1, 0}); }, true},
+      {"the parent turned", [](Transform* p, Transform*, Transform*) { p->setEulerAngles({0, 0, 45}); }, true},
+      {"moved to another parent", [](Transform*, Transform* c, Transform* o) { c->SetParent(o, false); }, true},
+      {"moved out of its parent, keeping its place",
+       [](Transform*, Transform* c, Transform*) { c->SetParent(nullptr); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    auto* parent = GameObject::Create("p");
+    auto* child = GameObject::Create("c", parent->transform());
+    GameObject::Create("sibling", parent->transform());
+    auto* other = GameObject::Create("o");
+    parent->transform()->setPosition({5, 0, 0});
+    child->transform()->setLocalPosition({1, 0, 0});
+    const uint64_t seen = Transform::changeClock();
+    EXPECT_FALSE(child->transform()->ChangedSince(seen));
+    c.change(parent->transform(), child->transform(), other->transform());
+    EXPECT_EQ(child->transform()->ChangedSince(seen), c.childChanged);
+    EXPECT_FALSE(child->transform()->ChangedSince(Transform::changeClock()));
+  }
+}
