@@ -39,8 +39,17 @@ function(zm_tests)
   endif()
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zm_test_support)
-  # The test main (tests/support) selects SDL's dummy video and audio drivers.
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
+  # The test main (tests/support) selects SDL's dummy video and audio drivers. One ctest test per
+  # suite, listed when ctest starts (cmake/TestSuites.cmake).
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(ZM_TEST_TARGET [==[${ARG_NAME}]==])
+set(ZM_TEST_BINARY [==[$<TARGET_FILE:${ARG_NAME}>]==])
+set(ZM_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.txt]==])
+set(ZM_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # zm_link_optional(<target> <lib>...): links each library that exists in this build (folders that
