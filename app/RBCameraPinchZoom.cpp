@@ -74,7 +74,14 @@ void RBCameraPinchZoom::Step(const PinchZoomInput& input) {
         startDrag = engine::Vector3(input.mousePosition);
       }
     }
-    if (wheelZoom) cam->orthographicSize = Clamp(cam->orthographicSize - 20 * input.wheel, MINSCALE, MAXSCALE);
+    if (wheelZoom) {
+      if (cam->orthographic) {
+        cam->orthographicSize = Clamp(cam->orthographicSize - 20 * input.wheel, MINSCALE, MAXSCALE);
+      } else {
+        // A notch away from the player zooms in by one pinch step.
+        cam->fieldOfView = Clamp(cam->fieldOfView - speed * input.wheel, minFieldOfView, maxFieldOfView);
+      }
+    }
     return;
   }
   if (leaveToUI) {
@@ -108,14 +115,14 @@ void RBCameraPinchZoom::Step(const PinchZoomInput& input) {
       const float size = cam->orthographicSize;
       cam->orthographicSize = std::min(Lerp(size, size + speed * 0.1f, 0.3f), MAXSCALE);
     } else {
-      cam->fieldOfView = Clamp(cam->fieldOfView + speed, 15, 90);
+      cam->fieldOfView = Clamp(cam->fieldOfView + speed, minFieldOfView, maxFieldOfView);
     }
   } else if (touchDelta >= vDist) {  // fingers opening: zoom in
     if (orthoPinch) {
       const float size = cam->orthographicSize;
       cam->orthographicSize = std::max(Lerp(size, size - speed * 0.1f, 0.3f), MINSCALE);
     } else {
-      cam->fieldOfView = Clamp(cam->fieldOfView - speed, 15, 90);
+      cam->fieldOfView = Clamp(cam->fieldOfView - speed, minFieldOfView, maxFieldOfView);
     }
   }
 }

@@ -1,7 +1,7 @@
 // RBCameraPinchZoom: pans a camera by mouse drag or one finger and zooms it by two-finger pinch or
 // the mouse wheel, keeping its position within minLimit .. maxLimit. The board game's camera uses
-// it; the board sets the limits for its size and calls Refresh(). A drag or pinch that begins on a
-// UI control is left to the control while PinchZoomGestures' UI compatibility is set.
+// it, with RBCameraPinchZoomFit keeping the board fitted and the limits on it. A drag or pinch that
+// begins on a UI control is left to the control while PinchZoomGestures' UI compatibility is set.
 #pragma once
 
 #include <vector>
@@ -48,7 +48,9 @@ class RBCameraPinchZoom : public engine::Behaviour {
   float panScale = 1;
   PanType panMovement = PanType::XZ;
   bool orthoPinch = false;
-  bool wheelZoom = false;
+  bool wheelZoom = false;  // also steps the field of view by `speed` a notch on a perspective camera
+  float minFieldOfView = 15;  // bounds of the field of view (degrees)
+  float maxFieldOfView = 90;
   engine::Vector3 minLimit{0, 0, 0};
   engine::Vector3 maxLimit{100, 100, 100};
 

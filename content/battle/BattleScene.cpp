@@ -1,8 +1,7 @@
 #include "content/battle/BattleScene.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "app/RBCameraPinchZoom.h"
+#include "app/RBCameraPinchZoomFit.h"
 #include "app/Sences.h"
 #include "battle/AudioController.h"
 #include "battle/BattleRoom.h"
@@ -43,18 +42,12 @@ class BoardFrame : public engine::Behaviour {
   int shown_ = -1;
 };
 
-// Until the scene has its screens: a battle starts as the scene opens, framed whole.
+// Until the scene has its screens: a battle starts as the scene opens (the camera frames it).
 class BattleStarter : public engine::Behaviour {
  public:
   void Start() override {
     if (engine::GameObject::Find("UIController")) return;  // the screens start battles
-    GameController* controller = GameController::instance();
-    if (!controller) return;
-    controller->StartGame();
-    if (engine::Camera* camera = engine::Camera::main()) {
-      float a = CameraDistanceFor(BattleRoom::COL_COUNT(), camera->aspect());
-      camera->transform()->setPosition({0, 0, -a});
-    }
+    if (GameController* controller = GameController::instance()) controller->StartGame();
   }
 };
 
@@ -68,6 +61,23 @@ engine::GameObject* BuildCamera() {
   camera->backgroundColor = Colors::SkyTop;
   obj->AddComponent<engine::Physics2DRaycaster>();
   obj->transform()->setPosition({0, 0, -kCameraDistance});
+  // Wheel, drag and pinch zoom and pan the board; every battle and every screen size starts with
+  // the whole board (its frame included) in view.
+  auto* zoom = obj->AddComponent<Zenmoor::Base::RBCameraPinchZoom>();
+  zoom->wheelZoom = true;
+  auto* fit = obj->AddComponent<Zenmoor::Base::RBCameraPinchZoomFit>();
+  fit->fieldOfView = kCameraFieldOfView;
+  fit->area = [] {
+    const float half = 0.5f * (static_cast<float>(BattleRoom::COL_COUNT()) + 1.0f);
+    return Zenmoor::Base::RBCameraPinchZoomFit::Area{{0, 0}, {half, half}};
+  };
+  fit->refit = [last = GameController::state]() mutable {
+    using Zenmoor::Game::Battle::GameState;
+    const GameState now = GameController::state;
+    const bool began = now == GameState::Playing && last != GameState::Playing && last != GameState::Paused;
+    last = now;
+    return began;
+  };
   return obj;
 }
 
@@ -108,14 +118,6 @@ void BuildBattleMain() {
 }
 
 }  // namespace
-
-float CameraDistanceFor(int columns, float aspect) {
-  if (columns < 1 || !(aspect > 0)) return kCameraDistance;
-  const float halfWidth = 0.5f * static_cast<float>(columns) + 1.0f;  // the frame and a margin
-  const float halfHeight = halfWidth / std::min(aspect, 1.0f);
-  const float a = halfHeight / std::tan(0.5f * kCameraFieldOfView * engine::kDeg2Rad);
-  return std::max(kCameraDistance, a);
-}
 
 engine::GameObject* BuildBattleBoard() {
   BattleArt& art = BattleArt::Get();

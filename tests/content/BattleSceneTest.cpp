@@ -81,7 +81,7 @@ TEST_F(BattleSceneTest, TheBoardOpensInViewWithItsServices) {
   engine::Camera* camera = engine::Camera::main();
   ASSERT_NE(camera, nullptr);
   EXPECT_FALSE(camera->orthographic);
-  EXPECT_EQ(camera->transform()->position(), (engine::Vector3{0, 0, -content::battle::kCameraDistance}));
+  EXPECT_EQ(engine::Vector2(camera->transform()->position()), (engine::Vector2{0, 0}));
   ASSERT_EQ(BattleRoom::views.size(), 100u);
   for (int corner : {0, 9, 90, 99}) {
     engine::Vector3 vp = Viewport(corner);
@@ -96,24 +96,50 @@ TEST_F(BattleSceneTest, TheBoardOpensInViewWithItsServices) {
   Shot("classics");
 }
 
-TEST_F(BattleSceneTest, TheCameraStandsBackForTheLargestBoard) {
-  StartBattle(GAME_MODEL::CHALLENGE, 60);
-  ASSERT_EQ(BattleRoom::COL_COUNT(), 28);
-  engine::Camera* camera = engine::Camera::main();
-  float a = content::battle::CameraDistanceFor(28, camera->aspect());
-  EXPECT_GT(a, content::battle::kCameraDistance);
-  camera->transform()->setPosition({0, 0, -a});
-  for (int corner : {0, 27, 756, 783}) {
-    engine::Vector3 vp = Viewport(corner);
-    EXPECT_GT(vp.x, 0);
-    EXPECT_LT(vp.x, 1);
+TEST_F(BattleSceneTest, TheWholeBoardIsInViewOnEveryScreenSize) {
+  struct Case {
+    int width, height, level, columns;
+  } cases[] = {
+      {1080, 1920, 60, 28}, {360, 640, 60, 28}, {1920, 1080, 60, 28}, {1000, 1000, 60, 28},
+      {1080, 1920, 1, 6},   {360, 640, 1, 6},   {2560, 1080, 1, 6},   {720, 1600, 20, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " level " + std::to_string(c.level));
+    engine::Engine engine;  // a scene of its own for each case
+    content::battle::RegisterBattleTemplates();
+    ASSERT_TRUE(engine::Renderer::Get().SetScreenSize(c.width, c.height));
+    GameController::state = GameState::Prepare;
+    GameUser::User().model = GAME_MODEL::CHALLENGE;
+    GameUser::User().cur_level = c.level;
+    content::battle::BuildBattleBoard();
+    engine.Step(1 / 60.f);
+    GameController::instance()->StartGame();
+    engine.Step(1 / 60.f);
+    const int n = BattleRoom::COL_COUNT();
+    if (c.columns) {
+      EXPECT_EQ(n, c.columns);
+    }
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    // The frame's corners, one cell outside the cells, are in view; the board is centred and
+    // fills the screen's narrower way but for half a cell on either side.
+    const float half = 0.5f * static_cast<float>(n + 1);
+    const engine::Vector3 low = camera->WorldToViewportPoint({-half, -half, 0});
+    const engine::Vector3 high = camera->WorldToViewportPoint({half, half, 0});
+    EXPECT_GT(low.x, 0);
+    EXPECT_GT(low.y, 0);
+    EXPECT_LT(high.x, 1);
+    EXPECT_LT(high.y, 1);
+    EXPECT_NEAR(low.x + high.x, 1, 1e-3f);
+    EXPECT_NEAR(low.y + high.y, 1, 1e-3f);
+    EXPECT_NEAR(std::max(high.x - low.x, high.y - low.y), (n + 1.0f) / (n + 2.0f), 1e-3f);
+    for (int corner : {0, n - 1, n * (n - 1), n * n - 1}) {
+      engine::Vector3 vp = Viewport(corner);
+      EXPECT_GT(vp.x, low.x);
+      EXPECT_LT(vp.x, high.x);
+    }
+    if (c.width == 1080 && c.level == 60) Shot("challenge28");
   }
-  // Small boards and nonsense keep the opening distance.
-  EXPECT_EQ(content::battle::CameraDistanceFor(6, camera->aspect()), content::battle::kCameraDistance);
-  EXPECT_EQ(content::battle::CameraDistanceFor(0, 0.5f), content::battle::kCameraDistance);
-  EXPECT_EQ(content::battle::CameraDistanceFor(28, -1), content::battle::kCameraDistance);
-  engine_.Step(1 / 60.f);
-  Shot("challenge28");
 }
 
 TEST_F(BattleSceneTest, AClickOnTheSceneCellSelectsIt) {
