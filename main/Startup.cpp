@@ -35,7 +35,7 @@ void DeclareConfiguration() {
   Util::DeclareConfiguration();
 }
 
-bool StartServices(engine::Engine& engine, bool) {
+bool StartServices(engine::Engine& engine, bool headless) {
   const std::string& dir = engine.options().dataDir;
   if (!engine::Prefs::Open(dir + "/" + engine::Prefs::kFileName)) {
     engine::Debug::LogError("stored settings unavailable in " + dir + "; this run keeps them in memory");
@@ -44,6 +44,8 @@ bool StartServices(engine::Engine& engine, bool) {
   engine::Driver::RegisterPrefsCommands();
   engine::ui::RegisterDriverCommands();
   engine::AudioSystem::RegisterDriverCommands();
+  // The sound device opens now, so that a missing one is said at start rather than at the first sound.
+  if (!headless) engine.GetService<engine::AudioSystem>();
   engine::RegisterInputDriverCommands();
   Zenmoor::Game::Battle::RegisterDriverCommands();
   Zenmoor::Game::Shoot::RegisterDriverCommands();

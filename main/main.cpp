@@ -43,7 +43,7 @@ std::string DefaultConfigFile() {
 
 int main(int argc, char** argv) {
   CLI::App cli{"Zenmoor: an infection board game and an arcade shooter"};
-  bool headless = false, drive = false, printConfig = false, writeConfig = false;
+  bool headless = false, drive = false, printConfig = false, writeConfig = false, verbose = false;
   long long frames = -1;
   long long seed = -1;
   std::string dataDir = DefaultDataDir();
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   std::string screenshot;
   cli.add_flag("--headless", headless, "run without window or sound, on a fixed 1/60 s frame step");
   cli.add_flag("--drive", drive, "headless, driven by JSON-line commands on stdin");
+  cli.add_flag("--verbose", verbose, "every log line on stderr too (else warnings and errors only)");
   cli.add_option("--frames", frames, "stop after this many frames");
   cli.add_option("--seed", seed, "fix the seed of every random draw");
   cli.add_option("--data-dir", dataDir, "folder of the stored settings and caches");
@@ -96,9 +97,12 @@ int main(int argc, char** argv) {
               << "stops without touching it: close the other copy, or give this one another --data-dir.\n";
     return kExitDataFolderInUse;
   }
-  engine::LogSetup::Init(/*quietConsole=*/drive || headless, (fs::path(dataDir) / "zenmoor.log").string());
+  // The log file gets every line; stderr only what needs the player's eye unless asked for more.
+  engine::LogSetup::Init(/*quietConsole=*/!verbose, (fs::path(dataDir) / "zenmoor.log").string());
   zenmoor::DeclareConfiguration();
   if (!engine::Config::Load(configFile)) std::cerr << "zenmoor: ignoring a malformed " << configFile << "\n";
+  engine::Debug::Log(std::string("zenmoor: ") + (drive ? "driven" : headless ? "headless" : "windowed") +
+                     ", data folder " + dataDir + ", configuration " + configFile);
 
   if (seed >= 0) {
     engine::Random::InitSeed(static_cast<uint64_t>(seed));

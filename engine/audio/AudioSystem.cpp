@@ -25,7 +25,8 @@ std::unique_ptr<AudioBackend> AudioSystem::OpenBackend(bool headless) {
   if (headless) return std::make_unique<SilentAudioBackend>();
   std::string error;
   if (auto mixer = MixerAudioBackend::Open(&error)) return mixer;
-  Debug::LogWarning("audio: " + error + "; sounds are recorded but not heard");
+  // Said once, here: from now on every play goes to the silent backend without a word.
+  Debug::LogWarning("sound: " + error + "; the game plays on without sound");
   return std::make_unique<SilentAudioBackend>();
 }
 

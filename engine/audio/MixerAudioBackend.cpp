@@ -3,8 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 
@@ -12,27 +18,67 @@ namespace engine {
 
 namespace {
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+#if defined(__linux__)
+// ALSA's library prints each step of a failed device search to stderr itself (eight lines on a
+// machine without a sound card). Its lines go to the log instead, where --verbose shows them; the
+// one line that matters is ours.
+void AlsaLine(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  (void)file, (void)line, (void)err;
+  Debug::Log(std::string("sound: ALSA: ") + (function ? function : "") + ": " + text);
+}
+
+void RouteAlsaMessagesToTheLog() {
+  static const bool done = [] {
+    // The same library SDL loads for its ALSA driver; without it there is nothing to quieten.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return true;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&AlsaLine);
+    return true;  // the library stays loaded: SDL keeps using it
+  }();
+  (void)done;
+}
+#else
+void RouteAlsaMessagesToTheLog() {}
+#endif
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* error) {
+  // Which device was tried: the driver SDL was asked for (or picked) and the output it opens.
+  auto device = [](const char* driver) {
+    std::string d = driver && *driver ? std::string("driver \"") + driver + "\"" : std::string("SDL's default driver");
+    return "the default audio output (" + d + ")";
+  };
   auto fail = [&](const std::string& what) {
-    if (error) *error = what + ": " + SDL_GetError();
+    const char* sdl = SDL_GetError();
+    if (error) *error = what + ": " + (sdl && *sdl ? sdl : "no reason given");
     return nullptr;
   };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("SDL audio could not start");
+  RouteAlsaMessagesToTheLog();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(device(SDL_getenv("SDL_AUDIODRIVER")) + " cannot start");
   // SDL_mixer marks a paused channel with the tick count of the pause, so a pause made while the
   // count still reads 0 (the first millisecond after SDL starts) would be lost: let it pass first.
   while (SDL_GetTicks() == 0) SDL_Delay(1);
   if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    std::string what = device(SDL_GetCurrentAudioDriver()) + " cannot be opened";
+    auto result = fail(what);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return fail("no audio device");
+    return result;
   }
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+    auto result = fail(device(SDL_GetCurrentAudioDriver()) + " reports no format");
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return fail("the audio device reports no format");
+    return result;
   }
   Mix_AllocateChannels(kChannels);
   return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(frequency, format, channels));

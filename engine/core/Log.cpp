@@ -88,7 +88,7 @@ bool Contains(std::string_view text, uint64_t since) {
 namespace LogSetup {
 void Init(bool quietConsole, const std::string& logFile) {
   auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-  console->set_level(quietConsole ? spdlog::level::warn : spdlog::level::info);
+  console->set_level(quietConsole ? spdlog::level::warn : spdlog::level::trace);
   std::vector<spdlog::sink_ptr> sinks{console, Ring()};
   std::string problem;
   if (!logFile.empty()) {

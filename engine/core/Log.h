@@ -32,7 +32,8 @@ bool Contains(std::string_view text, uint64_t since = 0);
 namespace LogSetup {
 // Console lines go to stderr so stdout stays free for the driver's replies. A log file of an
 // earlier run is kept as "<logFile>.1" (replacing an older one); the new file (mode 0600) gets
-// each line as it is logged.
+// each line as it is logged, whatever its level. stderr gets warnings and errors only when
+// `quietConsole`, else every line.
 void Init(bool quietConsole, const std::string& logFile = "");
 }
 
