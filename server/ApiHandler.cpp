@@ -96,27 +96,6 @@ std::string GameOverKey(std::string_view path, const std::string& ucode, const j
   return std::string(path) + " " + Sha256Hex(ucode + "\n" + TextField(record, "sign"));
 }
 
-// Keeps the larger best of two copies, with the "before" value that belongs to it.
-void KeepBest(json& merged, const json& stored, const char* best, const char* preBest) {
-  if (IntField(stored, best) > IntField(merged, best)) {
-    merged[best] = IntField(stored, best);
-    if (stored.contains(preBest)) merged[preBest] = stored[preBest];
-  }
-}
-
-void KeepMax(json& merged, const json& stored, const char* key) {
-  if (IntField(stored, key) > IntField(merged, key)) merged[key] = IntField(stored, key);
-}
-
-// Fields the player's earlier copy keeps when the new one has none.
-void KeepIfMissing(json& merged, const json& stored, const char* key) {
-  auto it = stored.find(key);
-  if (it == stored.end() || it->is_null()) return;
-  auto mine = merged.find(key);
-  const bool empty = mine == merged.end() || mine->is_null() || (mine->is_string() && mine->get<std::string>().empty());
-  if (empty) merged[key] = *it;
-}
-
 struct Checked {
   json record;
   std::string ucode;
@@ -146,19 +125,11 @@ Checked CheckSigned(std::string_view body, const RecordSchema& schema, const std
 
 }  // namespace
 
-ApiHandler::ApiHandler(GameStore& store, std::string signingKey)
-    : store_(store), signingKey_(std::move(signingKey)) {}
+ApiHandler::ApiHandler(Store& store, std::string signingKey) : store_(store), signingKey_(std::move(signingKey)) {}
 
 void ApiHandler::LoadRankings() {
-  index_.Clear();
-  topRows_.clear();
-  long long entries = 0;
-  store_.ForEachRank([&](const std::string& rankId, const std::string& ucode, double score, long long time) {
-    index_.Raise(rankId, ucode, score, time);
-    ++entries;
-  });
+  store_.LoadRankings();
   rankingsLoaded_ = true;
-  spdlog::info("rankings: {} entries loaded", entries);
 }
 
 // The player code a signed write names ("" when the body is not a record: refused later).
@@ -170,7 +141,7 @@ std::string WriterCode(std::string_view body) {
 
 bool ApiHandler::LimitPlayer(std::string_view body) {
   const std::string code = WriterCode(body);
-  return code.empty() || playerWrites_.Allow(code, clock_());
+  return code.empty() || store_.Allow(kPlayerWrites, code, clock_());
 }
 
 bool ApiHandler::Barred(std::string_view body) {
@@ -198,25 +169,26 @@ ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target,
   for (const Route& route : kRoutes) {
     if (route.path != path) continue;
     ApiResponse out;
-    if (route.method != method) {
-      out = Fail(405, std::string("use ") + std::string(route.method));
-    } else if (!address.empty() && !perAddress_.Allow(std::string(address), clock_())) {
-      out = Fail(429, "too many requests from this address");
-    } else if (route.path != "/api/Ostrel" && route.path != "/api/Parveling" && method == "POST" &&
-               !LimitPlayer(body)) {
-      // Game-overs and messages come once per game or per question; a registration comes each time a
-      // home screen opens, and a repeated one changes nothing: it is held by the address limit only.
-      out = Fail(429, "too many records from this player");
-    } else if (method == "POST" && Barred(body)) {
-      out = Fail(403, "this player is barred");
-    } else {
-      try {
+    try {
+      if (route.method != method) {
+        out = Fail(405, std::string("use ") + std::string(route.method));
+      } else if (!address.empty() && !store_.Allow(kPerAddress, std::string(address), clock_())) {
+        out = Fail(429, "too many requests from this address");
+      } else if (route.path != "/api/Ostrel" && route.path != "/api/Parveling" && route.handler != &ApiHandler::QueryRanking &&
+                 !LimitPlayer(body)) {
+        // Game-overs and messages come once per game or per question; a registration comes each time a
+        // home screen opens, and a repeated one changes nothing: it is held by the address limit only.
+        out = Fail(429, "too many records from this player");
+      } else if (route.handler != &ApiHandler::QueryRanking && Barred(body)) {
+        out = Fail(403, "this player is barred");
+      } else {
         if (!rankingsLoaded_) LoadRankings();
         out = (this->*route.handler)(body);
-      } catch (const std::exception& e) {
-        spdlog::error("{} failed: {}", path, e.what());
-        out = Fail(500, "internal error");
       }
+    } catch (const std::exception& e) {
+      // The store failed (a database out of reach): this request fails, the server goes on.
+      spdlog::error("{} failed: {}", path, e.what());
+      out = Fail(500, "internal error");
     }
     ++requests_[{std::string(route.path), out.status}];
     return out;
@@ -241,58 +213,32 @@ std::string ApiHandler::MetricsText() const {
   std::vector<std::string> ids = {kBattleRank, kShootRank};
   for (std::string_view variant : kClassicVariants) ids.push_back(std::string(kBattleRank) + "_" + std::string(variant));
   for (const auto& id : ids)
-    out += "zenmoor_ranking_entries{ranking=\"" + id + "\"} " + std::to_string(index_.Count(id)) + "\n";
+    out += "zenmoor_ranking_entries{ranking=\"" + id + "\"} " + std::to_string(store_.RankedCount(id)) + "\n";
   return out;
 }
 
-std::optional<ApiResponse> ApiHandler::Register(std::string_view path, std::string_view game, const json& record,
-                                                const std::string& ucode, const std::function<void(json&, const json&)>& merge,
+std::optional<ApiResponse> ApiHandler::Register(std::string_view path, std::string_view game, json record,
+                                                const std::string& ucode, const MergeRules& rules,
                                                 const std::vector<RankMove>& moves) {
   const std::string key = RecordKey(path, record);
-  const long long now = NowMs();
-  std::optional<ApiResponse> out;
-  bool fresh = false;
-  const bool stored = store_.Transaction([&] {
-    if (auto reply = store_.FindReply(key)) {
-      out = ApiResponse{200, *reply};  // the same request again: the same answer, nothing changed
-      return true;
-    }
-    json merged = record;
-    if (auto previous = store_.FindUser(game, ucode)) merge(merged, previous->record);
-    merged.erase("id");
-    merged["error"] = 0;
-    merged["reason"] = nullptr;
-    merged["sign"] = nullptr;
-    const long long id = store_.SaveUser(game, ucode, game == "battle" ? TextField(merged, "name") : "", merged);
-    if (id == 0) return false;
+  // The stored copy carries no signature and no error of a request.
+  record["error"] = 0;
+  record["reason"] = nullptr;
+  record["sign"] = nullptr;
+  const Store::Saved saved = store_.Register(game, ucode, record, rules, key, moves, NowMs(), [](json merged, long long id) {
     merged["id"] = id;
-    ApiResponse reply = Ok(std::move(merged));
-    if (!store_.SaveReply(key, reply.body)) return false;
-    for (const RankMove& move : moves) {
-      if (!store_.RaiseRank(move.rankId, ucode, static_cast<double>(move.value), now)) return false;
-    }
-    out = std::move(reply);
-    fresh = true;
-    return true;
+    return Ok(std::move(merged)).body;
   });
-  if (!stored) return std::nullopt;
-  if (fresh) {
-    for (const RankMove& move : moves) Follow(move.rankId, ucode, move.value, now);
-  }
-  return out;
+  if (!saved.ok) return std::nullopt;
+  return ApiResponse{200, saved.reply};
 }
 
-void ApiHandler::Follow(const std::string& rankId, const std::string& ucode, long long value, long long timeMs) {
-  if (index_.Raise(rankId, ucode, static_cast<double>(value), timeMs) && index_.PlaceOf(rankId, ucode) <= kMaxRankRows)
-    topRows_.erase(rankId);
-}
-
-long long ApiHandler::LevelAfter(const std::string& ucode, long long level) const {
+long long ApiHandler::LevelAfter(const std::string& ucode, long long level) {
   // One battle won is one level: a best level rises by one per record at most.
-  const RankIndex::Entry* held = index_.Find(kBattleRank, ucode);
-  if (!held || level <= held->score + 1) return level;
-  spdlog::info("{}: best level {} after {} taken as {}", ucode, level, held->score, held->score + 1);
-  return static_cast<long long>(held->score) + 1;
+  const std::optional<double> held = store_.HeldScore(kBattleRank, ucode);
+  if (!held || level <= *held + 1) return level;
+  spdlog::info("{}: best level {} after {} taken as {}", ucode, level, *held, *held + 1);
+  return static_cast<long long>(*held) + 1;
 }
 
 ApiResponse ApiHandler::BattleUser(std::string_view body) {
@@ -305,23 +251,8 @@ ApiResponse ApiHandler::BattleUser(std::string_view body) {
     moves.push_back({kBattleRank, level});
   if (const std::string classic = ClassicsRankId(in.record); IsRankId(classic) && IntField(in.record, "best_score") > 0)
     moves.push_back({classic, IntField(in.record, "best_score")});
-  auto reply = Register("/api/Ostrel", "battle", in.record, in.ucode, [](json& merged, const json& stored) {
-    // A reinstalled game sends a fresh record: the server's copy keeps the progress.
-    KeepBest(merged, stored, "best_level", "pre_best_level");
-    KeepBest(merged, stored, "best_score", "pre_best_score");
-    KeepMax(merged, stored, "play");
-    KeepIfMissing(merged, stored, "name");
-    KeepIfMissing(merged, stored, "honor");
-    if (stored.contains("create_time")) {
-      const std::string mine = TextField(merged, "create_time");
-      const std::string theirs = TextField(stored, "create_time");
-      // The earliest creation wins; the minimum date-time means "never set".
-      if (!theirs.empty() && theirs.rfind("0001-", 0) != 0 && (mine.empty() || mine.rfind("0001-", 0) == 0 || theirs < mine))
-        merged["create_time"] = theirs;
-    }
-  }, moves);
+  auto reply = Register("/api/Ostrel", "battle", std::move(in.record), in.ucode, BattleUserMerge(), moves);
   if (!reply) return Fail(500, "the record could not be stored");
-  topRows_.clear();  // a nickname may have changed
   return *reply;
 }
 
@@ -329,12 +260,7 @@ ApiResponse ApiHandler::ShootUser(std::string_view body) {
   Checked in = CheckSigned(body, ShootUserSchema(), kShootUserSigned, signingKey_);
   if (in.failure) return *in.failure;
   // The shooting record signs no score: it is kept, but it does not rank.
-  auto reply = Register("/api/Parveling", "shoot", in.record, in.ucode, [](json& merged, const json& stored) {
-    KeepBest(merged, stored, "best_score", "pre_best_score");
-    KeepMax(merged, stored, "play");
-    KeepMax(merged, stored, "ss_level");
-    KeepMax(merged, stored, "bp_level");
-  }, {});
+  auto reply = Register("/api/Parveling", "shoot", std::move(in.record), in.ucode, ShootUserMerge(), {});
   if (!reply) return Fail(500, "the record could not be stored");
   return *reply;
 }
@@ -344,18 +270,13 @@ ApiResponse ApiHandler::StoreGameOver(std::string_view path, std::string_view ga
   const std::string key = GameOverKey(path, ucode, record);
   const long long now = NowMs();
   json original;
-  bool replay = false;
-  const bool stored = store_.Transaction([&] {
-    switch (store_.AddGameOver(game, ucode, record, key, &original)) {
-      case GameStore::Added::Failed: return false;
-      case GameStore::Added::Replay: replay = true; return true;
-      case GameStore::Added::New: break;
-    }
-    return value <= 0 || store_.RaiseRank(rankId, ucode, static_cast<double>(value), now);
-  });
-  if (!stored) return Fail(500, "the record could not be stored");
-  if (replay) return Ok(std::move(original));
-  if (value > 0) Follow(rankId, ucode, value, now);
+  std::optional<RankMove> move;
+  if (value > 0) move = RankMove{rankId, value};
+  switch (store_.AddGameOver(game, ucode, record, key, move, now, &original)) {
+    case Store::Added::Failed: return Fail(500, "the record could not be stored");
+    case Store::Added::Replay: return Ok(std::move(original));
+    case Store::Added::New: break;
+  }
   return Ok(record);
 }
 
@@ -388,35 +309,12 @@ ApiResponse ApiHandler::Message(std::string_view body) {
   const std::string question = TextField(in.record, "q");
   if (question.find_first_not_of(" \t\r\n") == std::string::npos) return Fail(400, "the question is empty");
   const std::string key = RecordKey("/api/Message", in.record);
-  std::optional<ApiResponse> out;
-  const bool stored = store_.Transaction([&] {
-    if (auto reply = store_.FindReply(key)) {
-      out = ApiResponse{200, *reply};
-      return true;
-    }
-    if (store_.AddMessage(in.ucode, TextField(in.record, "ask"), question, TextField(in.record, "contact"),
-                          in.record) == 0)
-      return false;
-    ApiResponse reply = Ok(in.record);
-    if (!store_.SaveReply(key, reply.body)) return false;
-    out = std::move(reply);
-    return true;
+  const StoredMessage message{in.ucode, TextField(in.record, "ask"), question, TextField(in.record, "contact")};
+  const Store::Saved saved = store_.AddMessage(message, in.record, key, [](json record, long long) {
+    return Ok(std::move(record)).body;
   });
-  if (!stored || !out) return Fail(500, "the message could not be stored");
-  return *out;
-}
-
-const json& ApiHandler::TopRows(const std::string& rankId) {
-  auto it = topRows_.find(rankId);
-  if (it != topRows_.end()) return it->second;
-  json rows = json::array();
-  for (const auto& entry : index_.Top(rankId, kMaxRankRows)) {
-    json row{{"uid", entry.ucode}, {"score", entry.score}, {"time", entry.time}};
-    auto name = store_.BattleName(entry.ucode);
-    row["name"] = name ? json(*name) : json(nullptr);
-    rows.push_back(std::move(row));
-  }
-  return topRows_.emplace(rankId, std::move(rows)).first->second;
+  if (!saved.ok) return Fail(500, "the message could not be stored");
+  return {200, saved.reply};
 }
 
 ApiResponse ApiHandler::QueryRanking(std::string_view body) {
@@ -427,9 +325,14 @@ ApiResponse ApiHandler::QueryRanking(std::string_view body) {
   if (rankId.empty()) return Fail(400, "the query names no ranking (dappid)");
   const std::string me = UserCode(reply);
   if (IsRankId(rankId)) {
-    reply["datas"] = TopRows(rankId);
-    reply["total"] = index_.Count(rankId);
-    reply["myRanking"] = me.empty() ? 0 : index_.PlaceOf(rankId, me);
+    const RankingPage page = store_.Ranking(rankId, me, kMaxRankRows);
+    json rows = json::array();
+    for (const RankRow& row : page.rows)
+      rows.push_back({{"uid", row.ucode}, {"score", row.score}, {"time", row.time},
+                      {"name", row.name ? json(*row.name) : json(nullptr)}});
+    reply["datas"] = std::move(rows);
+    reply["total"] = page.total;
+    reply["myRanking"] = page.place;
   } else {
     reply["datas"] = json::array();
     reply["total"] = 0;

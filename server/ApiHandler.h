@@ -6,7 +6,10 @@
 // bests), a best level by one at a time, and only under the ranking ids the game has.
 // The same signed game-over (or the same registration or message record) counts once: it is
 // answered as the first time and nothing is stored again. Places, totals and the top rows come
-// from the in-memory index, filled from the store before the first request.
+// from the store's ranking index (in memory for SQLite, sorted sets in Redis), never from a scan.
+//
+// Not thread-safe: the front runs its calls one at a time (ApiWorker). Several handlers, each on
+// its own thread or in its own process, may share one store.
 #pragma once
 
 #include <chrono>
@@ -15,14 +18,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "server/GameStore.h"
-#include "server/RankIndex.h"
-#include "server/Throttle.h"
+#include "server/Store.h"
 
 namespace Zenmoor::Server {
 
@@ -33,7 +33,7 @@ struct ApiResponse {
 
 class ApiHandler {
  public:
-  ApiHandler(GameStore& store, std::string signingKey);
+  ApiHandler(Store& store, std::string signingKey);
 
   // `address` is the client's IP address ("" when unknown): requests are limited per address, and
   // game-overs and messages per player, answered 429 beyond the limit.
@@ -48,7 +48,7 @@ class ApiHandler {
   ApiResponse Health();
   // Requests by endpoint and status and ranking sizes, in the Prometheus text format.
   std::string MetricsText() const;
-  // Fills the ranking index from the store (done before the first request if not called).
+  // Makes the store's rankings ready (done before the first request if not called).
   void LoadRankings();
 
   static constexpr int kMaxRankRows = 100;
@@ -61,30 +61,20 @@ class ApiHandler {
   ApiResponse Message(std::string_view body);
   ApiResponse QueryRanking(std::string_view body);
 
-  struct RankMove {
-    std::string rankId;
-    long long value;
-  };
-  std::optional<ApiResponse> Register(std::string_view path, std::string_view game, const nlohmann::json& record,
-                                      const std::string& ucode,
-                                      const std::function<void(nlohmann::json&, const nlohmann::json&)>& merge,
+  std::optional<ApiResponse> Register(std::string_view path, std::string_view game, nlohmann::json record,
+                                      const std::string& ucode, const MergeRules& rules,
                                       const std::vector<RankMove>& moves);
-  // Raises the index after the store has committed the same rise.
-  void Follow(const std::string& rankId, const std::string& ucode, long long value, long long timeMs);
-  long long LevelAfter(const std::string& ucode, long long level) const;
+  long long LevelAfter(const std::string& ucode, long long level);
   ApiResponse StoreGameOver(std::string_view path, std::string_view game, const nlohmann::json& record,
                             const std::string& ucode, const std::string& rankId, long long value);
-  const nlohmann::json& TopRows(const std::string& rankId);
 
-  GameStore& store_;
+  Store& store_;
   std::string signingKey_;
-  RankIndex index_;
   bool rankingsLoaded_ = false;
-  std::unordered_map<std::string, nlohmann::json> topRows_;  // per ranking id, until it changes
   std::map<std::pair<std::string, int>, unsigned long long> requests_;  // (endpoint, status) -> count
   std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
-  RateLimiter perAddress_{kAddressPerSecond, kAddressBurst};
-  RateLimiter playerWrites_{kPlayerWritesPerSecond, kPlayerWritesBurst};
+  static constexpr RateLimit kPerAddress{"address", kAddressPerSecond, kAddressBurst};
+  static constexpr RateLimit kPlayerWrites{"player", kPlayerWritesPerSecond, kPlayerWritesBurst};
   bool LimitPlayer(std::string_view body);
   bool Barred(std::string_view body);
 };

@@ -40,12 +40,11 @@ TEST_F(InProcess, ProfileDialogChecksItsInputAndRegistersTheNickname) {
   ASSERT_TRUE(RunUntil([&] { return !open; })) << "the dialog closes when the registration completes";
   EXPECT_EQ(UpdateController::instance(), nullptr);
   StopServer();
-  std::optional<Zenmoor::Server::GameStore::StoredUser> stored =
-      store.FindUser("battle", Zenmoor::Data::BaseUser::GetActivation());
+  std::optional<nlohmann::json> stored = store.FindUser("battle", Zenmoor::Data::BaseUser::GetActivation());
   ASSERT_TRUE(stored.has_value());
-  EXPECT_EQ(stored->record["name"], "小明同学");
-  EXPECT_EQ(stored->record["sex"], 0);
-  EXPECT_EQ(stored->record["action"], 1);
+  EXPECT_EQ((*stored)["name"], "小明同学");
+  EXPECT_EQ((*stored)["sex"], 0);
+  EXPECT_EQ((*stored)["action"], 1);
 }
 
 TEST_F(InProcess, ProfileDialogClosesAlsoWhenTheServerIsGone) {

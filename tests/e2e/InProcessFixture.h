@@ -23,7 +23,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "server/ApiHandler.h"
-#include "server/GameStore.h"
+#include "server/SqliteStore.h"
 #include "server/HttpsServer.h"
 #include "tests/server/ServerTestUtil.h"
 
@@ -74,7 +74,7 @@ class InProcess : public ::testing::Test {
   zmtest::TempFolder folder;
   engine::Engine engine{engine::EngineOptions{.headless = true, .dataDir = folder.File("data")}};
   Zenmoor::Server::TlsFiles tls;
-  Zenmoor::Server::GameStore store;
+  Zenmoor::Server::SqliteStore store;
   Zenmoor::Server::ApiHandler handler{store, zmtest::kSigningKey};
   Zenmoor::Server::HttpsServer server{handler};
   std::thread thread;

@@ -7,7 +7,9 @@
 #include "server/ApiHandler.h"
 #include "server/RecordSchema.h"
 #include "server/GameStore.h"
+#include "server/SqliteStore.h"
 #include "tests/server/ServerTestUtil.h"
+#include "tests/server/StoreUnderTest.h"
 
 using namespace Zenmoor::Server;
 using nlohmann::json;
@@ -15,12 +17,9 @@ using zmtest::Sign;
 
 namespace {
 
-class Api : public ::testing::Test {
+// The API over each store: what a client sees must not depend on where the data lives.
+class Api : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(store.Open(":memory:", error)) << error;
-  }
   json Call(const char* method, const char* path, const json& body, int expectStatus = 200) {
     ApiResponse r = api.Handle(method, path, body.dump());
     EXPECT_EQ(r.status, expectStatus) << path << ": " << r.body;
@@ -55,13 +54,17 @@ class Api : public ::testing::Test {
     return r;
   }
 
-  GameStore store;
+  std::unique_ptr<Store> owned = zmtest::MakeStore(GetParam());
+  Store& store = *owned;
   ApiHandler api{store, zmtest::kSigningKey};
 };
 
+// What only the embedded store does: its in-memory index and its clock for the limits.
+class SqliteApi : public Api {};
+
 }  // namespace
 
-TEST_F(Api, RegistrationStoresTheRecordAndMergesWithTheServersCopy) {
+TEST_P(Api, RegistrationStoresTheRecordAndMergesWithTheServersCopy) {
   json first = Call("POST", "/api/Ostrel", zmtest::BattleUser("u1", 5, 12, "小明"));
   EXPECT_GT(first["id"].get<long long>(), 0);
   EXPECT_EQ(first["error"], 0);
@@ -88,7 +91,7 @@ TEST_F(Api, RegistrationStoresTheRecordAndMergesWithTheServersCopy) {
   EXPECT_EQ(reply["name"], "Ann");
 }
 
-TEST_F(Api, PlayersWithoutAnAccountAreKnownByTheirActivationCode) {
+TEST_P(Api, PlayersWithoutAnAccountAreKnownByTheirActivationCode) {
   json record = zmtest::BattleUser("", 2, 1, "Bo");
   Sign(record, zmtest::kBattleSigned);
   Call("POST", "/api/Ostrel", record);
@@ -99,7 +102,7 @@ TEST_F(Api, PlayersWithoutAnAccountAreKnownByTheirActivationCode) {
   Call("POST", "/api/Ostrel", record, 400);
 }
 
-TEST_F(Api, RefusesWhatTheClientWouldNeverSend) {
+TEST_P(Api, RefusesWhatTheClientWouldNeverSend) {
   json good = zmtest::BattleUser("u1", 1, 1, "x");
   json badSign = good;
   badSign["best_level"] = 99;  // raised after signing
@@ -134,7 +137,7 @@ TEST_F(Api, RefusesWhatTheClientWouldNeverSend) {
   EXPECT_FALSE(store.FindUser("battle", "u1").has_value());  // nothing refused was stored
 }
 
-TEST_F(Api, RankingsListTheBestFirstWithNamesAndThePlayersPlace) {
+TEST_P(Api, RankingsListTheBestFirstWithNamesAndThePlayersPlace) {
   Call("POST", "/api/Ostrel", zmtest::BattleUser("alice", 0, 1, "Alice"));
   Call("POST", "/api/OstrelGameOver", BattleGameOver("alice", 1, 900, 0));
   Call("POST", "/api/OstrelGameOver", BattleGameOver("bob", 1, 1234567, 0));
@@ -169,7 +172,7 @@ TEST_F(Api, RankingsListTheBestFirstWithNamesAndThePlayersPlace) {
   EXPECT_EQ(store.GameOverCount("battle"), 6);
 }
 
-TEST_F(Api, ShootingRecordsRankUnderParvel) {
+TEST_P(Api, ShootingRecordsRankUnderParvel) {
   json user = {{"id", 0}, {"ucode", "s1"}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Parvel"},
                {"play", 4}, {"score", 10}, {"best_score", 80}, {"pre_best_score", 0}, {"coin", 7},
                {"ss_level", 2}, {"bp_level", 1}, {"sign", nullptr}};
@@ -190,7 +193,7 @@ TEST_F(Api, ShootingRecordsRankUnderParvel) {
   Call("POST", "/api/ParvelingGameOver", over, 403);
 }
 
-TEST_F(Api, FeedbackIsStoredAsTyped) {
+TEST_P(Api, FeedbackIsStoredAsTyped) {
   const std::string question = "Robert'); DROP TABLE messages;-- 好玩吗？";
   json reply = Call("POST", "/api/Message", Feedback(question));
   EXPECT_EQ(reply["q"], question);
@@ -203,7 +206,7 @@ TEST_F(Api, FeedbackIsStoredAsTyped) {
   EXPECT_EQ(messages[0].ucode, "acode1");
 }
 
-TEST_F(Api, NoBodyBringsTheServerDown) {
+TEST_P(Api, NoBodyBringsTheServerDown) {
   const std::string deep = std::string(70000, '[');
   for (const char* path : {"/api/Ostrel", "/api/Parveling", "/api/OstrelGameOver", "/api/ParvelingGameOver",
                            "/api/Message"}) {
@@ -223,7 +226,7 @@ TEST_F(Api, NoBodyBringsTheServerDown) {
   EXPECT_EQ(store.GameOverCount("battle"), 1);
 }
 
-TEST_F(Api, RankingsMoveOnlyBySignedGameOversUnderTheGamesIds) {
+TEST_P(Api, RankingsMoveOnlyBySignedGameOversUnderTheGamesIds) {
   // The shooting registration signs no score: its best does not rank.
   json shoot = {{"ucode", "s"}, {"acode", "a"}, {"dappid", "Parvel"}, {"best_score", 2147483647}, {"sign", nullptr}};
   Sign(shoot, {"ucode", "dappid"});
@@ -242,7 +245,7 @@ TEST_F(Api, RankingsMoveOnlyBySignedGameOversUnderTheGamesIds) {
   EXPECT_EQ(store.GameOverCount("battle"), 1);
 }
 
-TEST_F(Api, AReplayedBodyCountsOnce) {
+TEST_P(Api, AReplayedBodyCountsOnce) {
   json over = BattleGameOver("r", 1, 300, 0);
   const ApiResponse first = api.Handle("POST", "/api/OstrelGameOver", over.dump());
   ASSERT_EQ(first.status, 200);
@@ -263,7 +266,7 @@ TEST_F(Api, AReplayedBodyCountsOnce) {
   Call("POST", "/api/Ostrel", zmtest::BattleUser("p", 2, 3, "Bea"));
   const ApiResponse replayed = api.Handle("POST", "/api/Ostrel", asAnn.dump());
   EXPECT_EQ(replayed.body, annReply.body);
-  EXPECT_EQ(store.FindUser("battle", "p")->record["name"], "Bea");
+  EXPECT_EQ((*store.FindUser("battle", "p"))["name"], "Bea");
 
   // The same feedback sent twice is one message.
   Call("POST", "/api/Message", Feedback("once"));
@@ -271,7 +274,7 @@ TEST_F(Api, AReplayedBodyCountsOnce) {
   EXPECT_EQ(store.Messages().size(), 1u);
 }
 
-TEST_F(Api, ABestLevelRisesByOnePerGameOver) {
+TEST_P(Api, ABestLevelRisesByOnePerGameOver) {
   auto level = [&] { return Call("GET", "/api/QueryRanking", RankQuery("Ostrel"))["datas"][0]["score"]; };
   Call("POST", "/api/OstrelGameOver", BattleGameOver("l", 0, 0, 2));  // the first won battle
   EXPECT_EQ(level(), 2.0);
@@ -283,7 +286,7 @@ TEST_F(Api, ABestLevelRisesByOnePerGameOver) {
   EXPECT_EQ(level(), 5.0);
 }
 
-TEST_F(Api, RankingPlacesAndTotalsComeFromTheIndexNotTheDatabase) {
+TEST_P(SqliteApi, RankingPlacesAndTotalsComeFromTheIndexNotTheDatabase) {
   for (int i = 0; i < 300; ++i) Call("POST", "/api/ParvelingGameOver", [&] {
       json over = {{"ucode", "p" + std::to_string(i)}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Parvel"},
                    {"score", i + 1}, {"best_score", i + 1}, {"pre_best_score", 0}};
@@ -291,9 +294,10 @@ TEST_F(Api, RankingPlacesAndTotalsComeFromTheIndexNotTheDatabase) {
       return over;
     }());
   Call("GET", "/api/QueryRanking", RankQuery("Parvel"));  // the top rows and their names are read once
-  const long long before = store.statementsRun();
+  auto& file = static_cast<SqliteStore&>(store).file();
+  const long long before = file.statementsRun();
   json reply = Call("GET", "/api/QueryRanking", RankQuery("Parvel", "p0"));
-  EXPECT_EQ(store.statementsRun(), before);
+  EXPECT_EQ(file.statementsRun(), before);
   EXPECT_EQ(reply["total"], 300);
   EXPECT_EQ(reply["myRanking"], 300);
   EXPECT_EQ(reply["datas"].size(), static_cast<size_t>(ApiHandler::kMaxRankRows));
@@ -380,7 +384,7 @@ TEST(GameStoreFiles, AnOnlineBackupIsACompleteCopyForTheOwnerAlone) {
   EXPECT_EQ(copy.Ranks("Ostrel", 10)[0].name, "Ann");
 }
 
-TEST_F(Api, WritesAreLimitedPerPlayerAndRequestsPerAddress) {
+TEST_P(SqliteApi, WritesAreLimitedPerPlayerAndRequestsPerAddress) {
   auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   api.SetClock([&] { return now; });
   int stored = 0, limited = 0;
@@ -404,7 +408,7 @@ TEST_F(Api, WritesAreLimitedPerPlayerAndRequestsPerAddress) {
   EXPECT_EQ(api.Handle("GET", "/api/QueryRanking", RankQuery("Parvel").dump(), "192.0.2.8").status, 200);
 }
 
-TEST_F(Api, ABarredPlayerLosesItsEntriesAndIsRefused) {
+TEST_P(Api, ABarredPlayerLosesItsEntriesAndIsRefused) {
   Call("POST", "/api/OstrelGameOver", BattleGameOver("cheat", 1, 2000000000, 0));
   Call("POST", "/api/OstrelGameOver", BattleGameOver("cheat", 0, 0, 5));
   Call("POST", "/api/OstrelGameOver", BattleGameOver("fair", 1, 300, 0));
@@ -416,3 +420,6 @@ TEST_F(Api, ABarredPlayerLosesItsEntriesAndIsRefused) {
   Call("POST", "/api/Ostrel", zmtest::BattleUser("cheat", 1, 1, "c"), 403);
   Call("POST", "/api/OstrelGameOver", BattleGameOver("fair", 1, 301, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, Api, ::testing::Values("sqlite", "cluster"), zmtest::StoreName);
+INSTANTIATE_TEST_SUITE_P(Stores, SqliteApi, ::testing::Values("sqlite"), zmtest::StoreName);
