@@ -243,8 +243,12 @@ void BattleRoom::progress_view() {
 void BattleRoom::set_board_state(int cell, Player& current_player) {
   if (!model.contains(cell)) return;
   model.set_board_state(cell, current_player);
-  if (CellView* v = view(cell)) v->SetState(current_player.player_index);
-  if (current_player.player_index == 1) AudioController::PlaySmash();
+  show_taken(cell, current_player.player_index);
+}
+
+void BattleRoom::show_taken(int cell, int side) {
+  if (CellView* v = view(cell)) v->SetState(side);
+  if (side == 1) AudioController::PlaySmash();
   else AudioController::PlayPop();
 }
 
@@ -267,36 +271,43 @@ void BattleRoom::set_board_virus(int cell) {
 
 engine::Routine BattleRoom::move(int cell) {
   const int from = model.selected_cell;
-  const int d = Helper::howfar_from_clicked_cell(model.table(), from, cell);
-  if (d == 2) {
-    reset_board(from, false);
-    if (CellView* v = view(from)) v->SetState();
-    co_await reproduce(cell);
-    phase_end();
-  } else if (d == 1) {
-    co_await reproduce(cell);
-    phase_end();
+  if (!model.allows_move(from, cell)) {
+    engine::Debug::LogError("move " + std::to_string(from) + " -> " + std::to_string(cell) + " is not allowed");
+    co_return;
+  }
+  GameUser& user = GameUser::User();
+  MoveSteps steps = model.begin_move(from, cell, user.model, GameUser::winding);
+  hide_target_lines();
+  while (std::optional<MoveStep> step = steps.next(model)) {
+    show_step(*step, steps.mover());
+    if (step->wait > 0) co_await engine::WaitForSeconds(step->wait);
+    if (step->kind == MoveStep::Kind::CAPTURE) progress_view();
   }
 }
 
-engine::Routine BattleRoom::reproduce(int cell) {
-  Player& mover = model.player(model.current_player_index);
-  Player& other = model.other(mover);
-  hide_target_lines();
-  co_await engine::WaitForSeconds(0.2f);
-  set_board_state(cell, mover);
-  co_await engine::WaitForSeconds(0.2f);
-  std::vector<int> captured = model.captures(cell, mover);
-  const int n = static_cast<int>(captured.size());
-  GameUser& user = GameUser::User();
-  if (mover.player_index == 0 && user.model == GAME_MODEL::CLASSICS) user.score += classic_move_score(n);
-  const bool strong = strong_wind_due(mover.player_index, user.model, n, GameUser::winding);
-  for (int c : captured) {
-    set_board_state(c, mover);  // also takes it out of the other side's list
-    co_await engine::WaitForSeconds(0.1f);
-    progress_view();
+void BattleRoom::show_step(const MoveStep& step, int mover) {
+  using Kind = MoveStep::Kind;
+  switch (step.kind) {
+    case Kind::LIFT:
+      if (step.cell != EMPTY_CELL) {
+        if (CellView* v = view(step.cell)) v->SetState();
+        progress_view();
+      }
+      break;
+    case Kind::PLACE:
+    case Kind::CAPTURE:
+      show_taken(step.cell, mover);
+      break;
+    case Kind::SCORE:
+      GameUser::User().score += step.points;
+      break;
+    case Kind::GALE:
+      StartRoutine(wind());
+      break;
+    case Kind::END:
+      phase_end();
+      break;
   }
-  if (strong) StartRoutine(wind());
 }
 
 void BattleRoom::phase_end() {
@@ -313,19 +324,14 @@ void BattleRoom::phase_end() {
 
 engine::Routine BattleRoom::play_agent(int attacker, int victim) {
   auto choose = [this, attacker, victim] {
-    return model.player(attacker).run_agent(model.table(), model.table_board, model.players(), model.player(victim).cell_indexes(),
-                                            engine::Random::NextSeed());
+    return model.player(attacker).run_agent(model.table(), model.table_board, model.players(),
+                                            model.player(victim).cell_indexes(), engine::Random::NextSeed());
   };
   CellInfo choice = choose();
   co_await engine::WaitForSeconds(0.5f);
   // Growth or the gale may have changed the board during the pause: a choice that no longer fits
   // is made again on the board as it is now.
-  auto stillLegal = [&] {
-    if (!model.contains(choice.from_cell) || !model.player(attacker).owns(choice.from_cell)) return false;
-    auto targets = Helper::find_available_cells(model.table(), choice.from_cell, model.table_board, model.players());
-    return std::find(targets.begin(), targets.end(), choice.to_cell) != targets.end();
-  };
-  if (!stillLegal()) {
+  if (!model.allows_move(choice.from_cell, choice.to_cell)) {
     choice = choose();
     if (choice.from_cell == EMPTY_CELL) {
       game_over();

@@ -1,7 +1,8 @@
 // The referee of a battle in the scene: builds the board and its cell views, turns clicks into
 // moves, plays moves out with their pauses, hands the turn over, lets the computer move, ends the
-// battle and animates the victory. The position and its rules live in `model` (BattleBoard); the
-// room adds the views, the sounds, the timing and the record's score and move count.
+// battle and animates the victory. The position and its rules live in `model` (BattleBoard), a
+// move's steps and pauses included; the room shows them with the views and the sounds, waits the
+// pauses and keeps the record's score and move count.
 #pragma once
 
 #include <memory>
@@ -79,9 +80,8 @@ class BattleRoom : public engine::Behaviour {
   // The player's cells in the 3 × 3 block around column x, row y, column by column.
   static std::vector<CellView*> get_neighbor_cells(int x, int y);
 
-  // Routines.
+  // Routines. `move` plays out the move of the selected cell to `cell` as the rules give its steps.
   engine::Routine move(int cell);
-  engine::Routine reproduce(int cell);
   engine::Routine play_agent(int attacker, int victim);
   engine::Routine success_destory_virus();
   engine::Routine wind();
@@ -92,6 +92,10 @@ class BattleRoom : public engine::Behaviour {
  private:
   void game_over();
   void hide_target_lines();
+  // One step of a move by side `mover` on screen: looks, sounds, score, gale, turn change.
+  void show_step(const MoveStep& step, int mover);
+  // The cell's look and sound once `side` has taken it.
+  void show_taken(int cell, int side);
   static engine::Ref<BattleRoom> instance_;
 };
 

@@ -209,29 +209,34 @@ BattleBoard::Turn BattleBoard::phase_end() {
   return turn;
 }
 
-BattleBoard::MoveResult BattleBoard::play_move(int from, int to, GAME_MODEL model, bool winding) {
+bool BattleBoard::allows_move(int from, int to) const {
+  if (!contains(from) || !contains(to) || !players_[current_player_index].owns(from)) return false;
+  auto targets = Helper::find_available_cells(*table_, from, table_board, players());
+  return std::find(targets.begin(), targets.end(), to) != targets.end();
+}
+
+MoveSteps BattleBoard::begin_move(int from, int to, GAME_MODEL model, bool winding) const {
   check_cell(from);
   check_cell(to);
-  Player& mover = players_[current_player_index];
-  if (!mover.owns(from)) {
+  if (!players_[current_player_index].owns(from)) {
     throw std::invalid_argument("cell " + std::to_string(from) + " is not a cell of side " +
                                 std::to_string(current_player_index));
   }
-  auto targets = Helper::find_available_cells(*table_, from, table_board, players());
-  if (std::find(targets.begin(), targets.end(), to) == targets.end()) {
+  if (!allows_move(from, to)) {
     throw std::invalid_argument("cell " + std::to_string(to) + " is not a target of cell " + std::to_string(from));
   }
+  return MoveSteps(from, to, current_player_index, table_->distance(from, to) == 2, model, winding);
+}
+
+BattleBoard::MoveResult BattleBoard::play_move(int from, int to, GAME_MODEL model, bool winding) {
+  MoveSteps steps = begin_move(from, to, model, winding);
   MoveResult r;
-  r.jump = table_->distance(from, to) == 2;
-  if (r.jump) reset_board(from);
-  set_board_state(to, mover);
-  r.captured = captures(to, mover);
-  if (mover.player_index == 0 && model == GAME_MODEL::CLASSICS) {
-    r.score = classic_move_score(static_cast<int>(r.captured.size()));
+  r.jump = steps.jump();
+  while (std::optional<MoveStep> step = steps.next(*this)) {
+    if (step->kind == MoveStep::Kind::SCORE) r.score = step->points;
+    if (step->kind == MoveStep::Kind::GALE) r.strong_wind = true;
   }
-  r.strong_wind = strong_wind_due(mover.player_index, model, static_cast<int>(r.captured.size()), winding);
-  for (int c : r.captured) set_board_state(c, mover);
-  available_attack_cells.clear();
+  r.captured = steps.captured();
   return r;
 }
 

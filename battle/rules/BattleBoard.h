@@ -1,7 +1,8 @@
 // The position of a battle and the rules that change it, without timing or views: the board
 // lists, both sides, the side to move, the input step, the selection and its targets, the undo
-// snapshot. The battle room plays these steps out with its pauses; tests, replays and the
-// benchmarks call them directly. A value type: copies are independent positions.
+// snapshot. A move comes as timed steps (MoveSteps) that the battle room plays out with their
+// pauses; tests, replays and the benchmarks take them all at once (play_move). A value type:
+// copies are independent positions.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 
 #include "battle/rules/BattleTypes.h"
 #include "battle/rules/Helper.h"
+#include "battle/rules/MoveSteps.h"
 #include "battle/rules/Player.h"
 
 namespace Zenmoor::Game::Battle {
@@ -91,8 +93,15 @@ class BattleBoard {
   // Sets step to 2 for the computer's turn and for the end, 0 for the player's turn.
   Turn phase_end();
 
-  // The whole of a move of the side to move at once (vacate, land, convert); throws
-  // std::invalid_argument for a move the rules do not allow. Does not change the turn.
+  // Whether the side to move may move from `from` to `to`: its own cell, a free cell at distance 1
+  // or 2 of it, both on the board.
+  bool allows_move(int from, int to) const;
+  // A move of the side to move, to be taken a step at a time with MoveSteps::next on this board;
+  // nothing changes before the first step. Throws std::invalid_argument for a move the rules do
+  // not allow, saying why.
+  MoveSteps begin_move(int from, int to, GAME_MODEL model, bool winding) const;
+  // The whole of a move at once (vacate, land, convert), every step of begin_move taken without
+  // pauses; throws as begin_move does. Does not change the turn.
   MoveResult play_move(int from, int to, GAME_MODEL model, bool winding);
 
   // Whether the board values and both lists agree and no cell is in both lists; `why` says where not.
