@@ -1,6 +1,8 @@
 // The 2D physics in a shooter-like field: hundreds to thousands of trigger circles and boxes moved by
 // script every frame, most apart and some pairs touching, a pool of inactive ones, and a placement
-// query per frame. The baseline is the same field moved without colliders. Heap use per frame is
+// query per frame. The baselines are the same field moved without colliders, and the same field with
+// the physics' resting switched off (every body awake and tested each step, as before bodies rested):
+// here nearly everything moves every frame, so resting must cost nothing where it cannot help. Heap use per frame is
 // counted twice: operator new (the engine's own allocations) and every malloc of the process, which
 // also sees Box2D's (its block and stack allocators take their memory from malloc).
 #include <benchmark/benchmark.h>
@@ -151,8 +153,9 @@ Field Populate(int n, bool colliders, uint32_t seed) {
   return f;
 }
 
-void RunField(benchmark::State& state, bool colliders) {
+void RunField(benchmark::State& state, bool colliders, bool resting = true) {
   Engine engine;
+  PhysicsWorld2D::Get().setResting(resting);
   const int n = static_cast<int>(state.range(0));
   Populate(n, colliders, 12345u + static_cast<uint32_t>(n));
   engine.RunFrames(300);  // five seconds of play: contacts have come and gone, buffers are warm
@@ -179,6 +182,9 @@ BENCHMARK(BM_FrameMoveOnly)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMi
 
 void BM_FrameMoveWithPhysics(benchmark::State& state) { RunField(state, true); }
 BENCHMARK(BM_FrameMoveWithPhysics)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameMoveWithPhysicsNoResting(benchmark::State& state) { RunField(state, true, false); }
+BENCHMARK(BM_FrameMoveWithPhysicsNoResting)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 std::vector<Vector2> QueryPoints(const Field& f, uint32_t seed) {
   std::mt19937 rng(seed);
