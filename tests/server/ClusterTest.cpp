@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <set>
 #include <thread>
 
@@ -265,5 +266,73 @@ TEST(Cluster, KillingAnInstanceUnderLoadLosesNoAcknowledgedWrite) {
     const auto held = store->HeldScore("Parvel", ucode);
     ASSERT_TRUE(held.has_value()) << ucode << " acknowledged but not ranked";
     EXPECT_EQ(*held, score) << ucode;
+  }
+}
+
+namespace {
+
+// Sums the request counters of an instance's metrics.
+long long RequestsServed(unsigned short port, const std::string& ca) {
+  const Reply metrics = Send("GET", port, "/metrics", "", ca);
+  long long total = 0;
+  std::istringstream lines(metrics.body);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("zenmoor_requests_total{endpoint=\"/api/", 0) == 0) total += std::stoll(line.substr(line.rfind(' ') + 1));
+  return total;
+}
+
+}  // namespace
+
+TEST(ClusterScript, StartsADeploymentThatServesThroughTheBalancerAndStopsAllOfIt) {
+  zmtest::PostgresFolder folder;  // reachable by the PostgreSQL user when run as root
+  const std::string dir = folder.File("cluster");
+  const std::string script = std::string(ZM_SOURCE_DIR) + "/scripts/server-cluster";
+  ::setenv("ZM_SIGNING_KEY", zmtest::kSigningKey.c_str(), 1);
+  auto run = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/bin/bash", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    zmtest::Child child(argv, folder.File("script.log"));
+    return child.Wait();
+  };
+  const int started = run({"start", "--dir", dir, "--instances", "2", "--server", ZM_SERVER_EXE});
+  ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << zmtest::ReadText(folder.File("script.log"));
+  std::vector<std::pair<std::string, pid_t>> started_pids;
+  {
+    std::istringstream lines(zmtest::ReadText(dir + "/pids"));
+    std::string name;
+    pid_t pid = 0;
+    while (lines >> name >> pid) started_pids.emplace_back(name, pid);
+  }
+  ASSERT_EQ(started_pids.size(), 5u) << "PostgreSQL, Redis, two instances and HAProxy";
+  const std::string url = zmtest::ReadText(dir + "/url"), ca = dir + "/tls/cert.pem";
+  const unsigned short balancer = static_cast<unsigned short>(std::stoi(url.substr(url.rfind(':') + 1)));
+  const unsigned short instance[2] = {static_cast<unsigned short>(std::stoi(zmtest::ReadText(dir + "/instance-1.port"))),
+                                      static_cast<unsigned short>(std::stoi(zmtest::ReadText(dir + "/instance-2.port")))};
+
+  EXPECT_EQ(Send("POST", balancer, "/api/ParvelingGameOver", ShootGameOver("via", 77).dump(), ca).status, 200);
+  std::string first;
+  for (int i = 0; i < 6; ++i) {
+    const std::string now = RankingOf(Send("GET", balancer, "/api/QueryRanking", RankQuery("Parvel", "via").dump(), ca));
+    if (i == 0) first = now;
+    EXPECT_EQ(now, first);
+  }
+  EXPECT_NE(first.find("\"via\""), std::string::npos) << first;
+  EXPECT_GT(RequestsServed(instance[0], ca), 0) << "the balancer spreads requests over both instances";
+  EXPECT_GT(RequestsServed(instance[1], ca), 0);
+
+  // One instance killed: the balancer sends everything to the other.
+  ::kill(started_pids[2].second, SIGKILL);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(Send("GET", balancer, "/api/QueryRanking", RankQuery("Parvel", "via").dump(), ca).status, 200) << i;
+
+  const int stopped = run({"stop", "--dir", dir});
+  EXPECT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << zmtest::ReadText(folder.File("script.log"));
+  for (const auto& [name, pid] : started_pids) {
+    // Gone, or a zombie its new parent has not reaped yet.
+    const std::string stat = zmtest::ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    const bool gone = paren == std::string::npos || stat.compare(paren + 2, 1, "Z") == 0;
+    EXPECT_TRUE(gone) << name << " " << pid << " still runs";
+    if (!gone) ::kill(pid, SIGKILL);
   }
 }

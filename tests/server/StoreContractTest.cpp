@@ -210,13 +210,17 @@ TEST_P(StoreContract, ConcurrentWritersKeepTheMaximumAndEveryAcknowledgedWrite) 
         if (i % 2 == 0) {
           const auto saved = target.Register("battle", ucode, json{{"best_level", value}, {"play", i}},
                                              BattleUserMerge(), "reg " + key, {}, 1000 + i, MakeReplyText);
-          if (!saved.ok) ++failed;
-          else maxLevel[t][p] = std::max(maxLevel[t][p], value);
+          if (!saved.ok) {
+            ++failed;
+          } else {
+            maxLevel[t][p] = std::max(maxLevel[t][p], value);
+          }
         } else {
           const auto added = target.AddGameOver("shoot", ucode, json{{"score", value}}, "over " + key,
                                                 RankMove{"Parvel", value}, 1000 + i, nullptr);
-          if (added != Store::Added::New) ++failed;
-          else {
+          if (added != Store::Added::New) {
+            ++failed;
+          } else {
             ++acknowledged;
             maxScore[t][p] = std::max(maxScore[t][p], value);
           }
@@ -234,8 +238,12 @@ TEST_P(StoreContract, ConcurrentWritersKeepTheMaximumAndEveryAcknowledgedWrite) 
       score = std::max(score, maxScore[t][p]);
     }
     const std::string ucode = "p" + std::to_string(p);
-    if (level > 0) EXPECT_EQ(IntField(*store->FindUser("battle", ucode), "best_level"), level) << ucode;
-    if (score > 0) EXPECT_EQ(*store->HeldScore("Parvel", ucode), static_cast<double>(score)) << ucode;
+    if (level > 0) {
+      EXPECT_EQ(IntField(*store->FindUser("battle", ucode), "best_level"), level) << ucode;
+    }
+    if (score > 0) {
+      EXPECT_EQ(*store->HeldScore("Parvel", ucode), static_cast<double>(score)) << ucode;
+    }
   }
 }
 
@@ -358,8 +366,12 @@ TEST(ClusterStore, ConnectionStringsCarryNoPasswordAndRequireTlsWhenRemote) {
     std::string out, error;
     EXPECT_EQ(BuildConnectionString(c.conninfo, c.password, out, error), c.accepted) << c.conninfo << ": " << error;
     if (!c.accepted) continue;
-    if (c.contains) EXPECT_NE(out.find(c.contains), std::string::npos) << out;
-    if (c.absent) EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
+    if (c.contains) {
+      EXPECT_NE(out.find(c.contains), std::string::npos) << out;
+    }
+    if (c.absent) {
+      EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
+    }
     EXPECT_EQ(MaskedConnectionString(out).find(c.password[0] ? c.password : "\x01"), std::string::npos) << out;
   }
   EXPECT_EQ(MaskedConnectionString("postgresql://zm:pw@h/db"), "postgresql://zm:****@h/db");
