@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <memory>
@@ -71,13 +70,6 @@ std::vector<std::uint8_t> EncodeJpeg(const PixelCanvas& pixels, int quality) {
   rw->size = &VectorSink::Size;
   rw->close = &VectorSink::Close;
   if (IMG_SaveJPG_RW(surface.get(), rw, 1, quality) != 0) out.clear();
-  return out;
-}
-
-std::string Base64(const std::vector<std::uint8_t>& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n < 0 ? 0 : n));
   return out;
 }
 

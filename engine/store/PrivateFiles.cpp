@@ -45,6 +45,12 @@ bool MakePrivateFolder(const std::string& path, std::string& error) {
   for (const auto& part : target) {
     partial /= part;
     if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      // Some systems answer other than EEXIST for a folder that is there ("/" in a browser's file
+      // system): what counts is whether the folder exists.
+      const int mkdirError = errno;
+      struct stat st {};
+      if (::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+      errno = mkdirError;
       error = "cannot create " + partial.string() + ": " + Errno();
       return false;
     }
