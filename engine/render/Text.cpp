@@ -26,28 +26,30 @@ FontLibrary* Library() {
   return e ? &e->GetService<FontLibrary>() : nullptr;
 }
 
-// UTF-8 to code points; a malformed sequence becomes U+FFFD (the UI sanitises its texts before).
+// The code point at `i` of UTF-8 text, moving `i` past it; a malformed byte is U+FFFD (the UI
+// sanitises its texts before).
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
+  for (int k = 1; ok && k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    ok = (cc & 0xC0) == 0x80;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (!ok) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += static_cast<size_t>(len);
+  return cp;
+}
+
 std::u32string Decode(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += static_cast<size_t>(len);
-  }
+  for (size_t i = 0; i < s.size();) out.push_back(NextCodePoint(s, i));
   return out;
 }
 
@@ -293,11 +295,11 @@ TTF_Font* FontLibrary::FontFor(char32_t codePoint, int pixelSize, bool bold) {
   return main;
 }
 
-bool FontLibrary::NeedsFallback(std::u32string_view text, int pixelSize, bool bold) {
+bool FontLibrary::NeedsFallback(std::string_view utf8, int pixelSize, bool bold) {
   if (fallbacks_.empty()) return false;
   TTF_Font* main = Font(std::clamp(pixelSize, 1, 1024), bold);
-  for (char32_t cp : text) {
-    if (FontFor(cp, pixelSize, bold) != main) return true;
+  for (size_t i = 0; i < utf8.size();) {
+    if (FontFor(NextCodePoint(utf8, i), pixelSize, bold) != main) return true;
   }
   return false;
 }
@@ -328,10 +330,9 @@ Vector2 Measure(std::string_view utf8, int pixelSize, bool bold) {
   if (!font) return {};
   int w = 0, h = TTF_FontHeight(font);
   if (!utf8.empty()) {
-    const std::u32string text = Decode(utf8);
     FontLibrary& library = *Library();
-    if (library.NeedsFallback(text, pixelSize, bold)) {
-      w = LineWidth(SplitRuns(library, text, pixelSize, bold));
+    if (library.NeedsFallback(utf8, pixelSize, bold)) {
+      w = LineWidth(SplitRuns(library, Decode(utf8), pixelSize, bold));
     } else {
       TTF_SizeUTF8(font, std::string(utf8).c_str(), &w, &h);
     }
@@ -364,10 +365,9 @@ PixelCanvas Render(std::string_view utf8, const TextStyle& style) {
   TTF_Font* font = MainFont(style.pixelSize, style.bold);
   if (!font) return {};
   FontLibrary& library = *Library();
-  const std::u32string decoded = Decode(utf8);
   SDL_Surface* s = nullptr;
-  if (library.NeedsFallback(decoded, style.pixelSize, style.bold)) {
-    s = RenderWithFallback(library, decoded, style);
+  if (library.NeedsFallback(utf8, style.pixelSize, style.bold)) {
+    s = RenderWithFallback(library, Decode(utf8), style);
   } else {
     std::string text(utf8);
     SDL_Color white{255, 255, 255, 255};

@@ -65,7 +65,7 @@ class FontLibrary : public Service {
   // that has it, else the main font.
   _TTF_Font* FontFor(char32_t codePoint, int pixelSize, bool bold);
   // Whether any character of the text needs a fallback face (the text then draws in runs).
-  bool NeedsFallback(std::u32string_view text, int pixelSize, bool bold);
+  bool NeedsFallback(std::string_view utf8, int pixelSize, bool bold);
   // The file of the face FontFor picks ("" when no font can be opened).
   std::string FaceFileFor(char32_t codePoint, int pixelSize, bool bold);
 
