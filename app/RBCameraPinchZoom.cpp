@@ -74,7 +74,7 @@ void RBCameraPinchZoom::Step(const PinchZoomInput& input) {
         startDrag = engine::Vector3(input.mousePosition);
       }
     }
-    if (wheelZoom) {
+    if (wheelZoom && !(leaveToUI && input.wheelOverUI)) {
       if (cam->orthographic) {
         cam->orthographicSize = Clamp(cam->orthographicSize - 20 * input.wheel, MINSCALE, MAXSCALE);
       } else {

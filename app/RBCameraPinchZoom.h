@@ -34,7 +34,8 @@ struct PinchZoomInput {
   bool mouseButton = false;      // the left button is held
   bool mousePressOverUI = false;  // the press held (or released this frame) began on a UI control
   engine::Vector2 mousePosition;
-  float wheel = 0;  // wheel axis this frame
+  float wheel = 0;           // wheel axis this frame
+  bool wheelOverUI = false;  // the pointer is over a UI control as the wheel turns (a list scrolls)
 };
 
 class RBCameraPinchZoom : public engine::Behaviour {
@@ -77,8 +78,9 @@ class RBCameraPinchZoom : public engine::Behaviour {
 };
 
 // The pinch-zoom input's setting for gestures that begin over the UI, one per engine. Set (the
-// default): a drag or pinch that begins on a UI control is left to the control, and the camera does
-// not move by it, wherever the finger goes. Clear: the camera takes it like any other.
+// default): a drag or pinch that begins on a UI control, or the wheel turned over one, is left to the
+// control, and the camera does not move by it, wherever the finger goes. Clear: the camera takes it
+// like any other.
 class PinchZoomGestures : public engine::Service {
  public:
   static bool uiCompatibility();

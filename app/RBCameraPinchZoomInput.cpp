@@ -54,6 +54,10 @@ PinchZoomInput CurrentPinchZoomInput() {
   frame.mousePressOverUI = input.pressClaimed();
   frame.mousePosition = input.mousePosition();
   frame.wheel = input.mouseScrollDelta().y;
+  if (frame.wheel != 0) {
+    auto* events = engine::Engine::Current().FindService<engine::ui::EventSystem>();
+    frame.wheelOverUI = events && events->RaycastTop(frame.mousePosition);
+  }
   return frame;
 }
 

@@ -151,3 +151,21 @@ TEST(UICompatibility, ADragThatStartsOnTheBoardMovesTheCameraEitherWay) {
     EXPECT_FLOAT_EQ(rig.cam->fieldOfView, 56);
   }
 }
+
+TEST(UICompatibility, TheWheelOverAControlIsLeftToItOnlyWhileSet) {
+  for (bool compatibility : {true, false}) {
+    SCOPED_TRACE(compatibility ? "set" : "clear");
+    Rig rig(compatibility);
+    rig.zoom->wheelZoom = true;
+    rig.cam->orthographic = false;  // the wheel steps the field of view, as a pinch does
+    auto& input = engine::InputSystem::Get();
+    input.InjectMouseMove(rig.onButton);
+    input.InjectWheel({0, 1});
+    rig.Frame();
+    EXPECT_FLOAT_EQ(rig.cam->fieldOfView, compatibility ? 60 : 56);
+    input.InjectMouseMove(rig.onBoard);
+    input.InjectWheel({0, 1});
+    rig.Frame();
+    EXPECT_FLOAT_EQ(rig.cam->fieldOfView, compatibility ? 56 : 52);
+  }
+}
