@@ -68,7 +68,7 @@ GameObject* BuildBall() {
   shadow->transform()->setLocalPosition({0.05f, -0.06f, 0.005f});
   for (GameObject* obj : {shadow, label}) {
     auto* text = obj->AddComponent<engine::TextMesh>();
-    text->text = "1";
+    text->text.assign(1, '1');  // not = "1": GCC 12 warns falsely on that assignment here
     text->fontSize = 64;
     text->characterSize = 0.17f;
     text->anchor = engine::TextAnchor::MiddleCenter;

@@ -416,7 +416,8 @@ std::string Prefs::KeepAside(std::string_view key) {
   auto row = ReadLocked(s, key, &failed);
   if (!row && !failed) return {};  // nothing stored
   for (unsigned n = 1; row; ++n) {
-    std::string name = std::string(key) + ".unreadable" + (n == 1 ? std::string() : "." + std::to_string(n));
+    std::string name = std::string(key).append(".unreadable");
+    if (n > 1) name.append(".").append(std::to_string(n));  // appended: GCC 12 warns falsely on "." + text
     auto existing = ReadLocked(s, name, &failed);
     if (failed) break;
     if (existing) continue;  // an earlier copy: never overwritten
