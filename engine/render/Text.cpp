@@ -108,7 +108,9 @@ void DrawRuns(const std::vector<Run>& runs, TTF_Font* main, SDL_Surface* dst, in
     SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), white);
     const int width = RunWidth(run);
     if (s) {
-      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      // Blended over the clear white canvas: a glyph reaching over its run's edge adds to its
+      // neighbour's pixels instead of clearing them.
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
       const int y = top + TTF_FontAscent(main) - TTF_FontAscent(run.font);
       SDL_Rect clip{x, top, width, TTF_FontHeight(main)};
       SDL_SetClipRect(dst, &clip);
