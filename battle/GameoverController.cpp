@@ -19,7 +19,7 @@ engine::Ref<GameoverController> GameoverController::instance_;
 
 namespace {
 
-void SetText(const engine::Ref<engine::ui::Text>& label, const std::string& text) {
+void ShowText(const engine::Ref<engine::ui::Text>& label, const std::string& text) {
   if (auto* l = label.get()) l->setText(text);
 }
 
@@ -52,7 +52,7 @@ void GameoverController::ShowMedal() {
 void GameoverController::ShowFinalCount() {
   BattleRoom* room = BattleRoom::instance();
   if (!room) return;
-  SetText(count, CellCountText(room->model.count(0), room->model.count(1)));
+  ShowText(count, CellCountText(room->model.count(0), room->model.count(1)));
 }
 
 void GameoverController::OnShowGameoverSuccess() {
@@ -70,7 +70,7 @@ void GameoverController::ShowVictory() {
   gameObject()->SetActive(true);
   engine::Debug::Log("OnShowGameover...");
   Display();
-  SetText(score, LevelText(GameUser::User().cur_level));
+  ShowText(score, LevelText(GameUser::User().cur_level));
   ShowMedal();
   ShowFinalCount();
 }
@@ -84,11 +84,11 @@ void GameoverController::OnShowGameoverFailed() {
     EndOfBattleBookkeeping();
     SubmitGameOver();
     ShowMedal();
-    SetText(score, "SCORE：" + std::to_string(user.score));
-    SetText(best, "BEST：" + std::to_string(user.best_score));
+    ShowText(score, "SCORE：" + std::to_string(user.score));
+    ShowText(best, "BEST：" + std::to_string(user.best_score));
   } else {
     // A lost challenge battle is neither counted nor submitted.
-    SetText(score, LevelText(user.cur_level));
+    ShowText(score, LevelText(user.cur_level));
   }
 }
 
