@@ -142,6 +142,33 @@ TEST_F(BattleSceneTest, TheWholeBoardIsInViewOnEveryScreenSize) {
   }
 }
 
+TEST_F(BattleSceneTest, TheWheelAndADragZoomAndMoveTheBoard) {
+  StartBattle(GAME_MODEL::CLASSICS, 1);
+  engine::Camera* camera = engine::Camera::main();
+  const float fitted = camera->fieldOfView;
+  auto& input = engine::InputSystem::Get();
+  for (int i = 0; i < 3; ++i) {
+    input.InjectWheel({0, 1});
+    engine_.Step(1 / 60.f);
+  }
+  EXPECT_LT(camera->fieldOfView, fitted);
+  const engine::Vector3 before = camera->WorldToScreenPoint(view(44).gameObject()->transform()->position());
+  input.InjectMouseDown({540, 900});
+  engine_.Step(1 / 60.f);
+  input.InjectMouseMove({600, 900});
+  engine_.Step(1 / 60.f);
+  input.InjectMouseUp({600, 900});
+  engine_.Step(1 / 60.f);
+  const engine::Vector3 after = camera->WorldToScreenPoint(view(44).gameObject()->transform()->position());
+  EXPECT_NEAR(after.x - before.x, 60, 0.1f) << "the board follows the pointer";
+  for (int i = 0; i < 10; ++i) {
+    input.InjectWheel({0, -1});
+    engine_.Step(1 / 60.f);
+  }
+  EXPECT_FLOAT_EQ(camera->fieldOfView, fitted);
+  EXPECT_EQ(engine::Vector2(camera->transform()->position()), (engine::Vector2{0, 0})) << "back to the whole board";
+}
+
 TEST_F(BattleSceneTest, AClickOnTheSceneCellSelectsIt) {
   StartBattle(GAME_MODEL::CHALLENGE, 1);
   const int mine = BattleRoom::instance()->model.player(0).cell_indexes().front();
