@@ -135,7 +135,10 @@ TEST_F(CredentialStoreTest, RecordsMovedTamperedOrUnderAnotherKeyDoNotOpen) {
   ASSERT_TRUE(CredentialStore::Set("tampered", "tampered-secret"));
   CredentialStore::Close();
   RawExec(dbPath(), "INSERT INTO credentials (name, sealed) SELECT 'mallory', sealed FROM credentials WHERE name = 'alice'");
-  RawExec(dbPath(), "UPDATE credentials SET sealed = substr(sealed, 1, 30) || x'00' || substr(sealed, 32) WHERE name = 'tampered'");
+  // One byte changed: made 0, or 1 where it was 0 already (the sealed bytes are random).
+  RawExec(dbPath(),
+          "UPDATE credentials SET sealed = substr(sealed, 1, 30) || CASE WHEN substr(sealed, 31, 1) = x'00' THEN x'01' "
+          "ELSE x'00' END || substr(sealed, 32) WHERE name = 'tampered'");
   RawExec(dbPath(), "INSERT INTO credentials (name, sealed) VALUES ('short', x'01')");
   ASSERT_TRUE(CredentialStore::Open(dir()));
   EXPECT_EQ(CredentialStore::Get("alice"), "alice-secret");
