@@ -48,25 +48,34 @@ void ApiWorker::Run(std::function<void()> job) {
     job();
     return;
   }
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(job));
     ++waiting_;
+    wake = idle_;  // a busy API thread looks at the queue again before it sleeps
+    idle_ = false;
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void ApiWorker::Loop() {
+  std::deque<std::function<void()>> batch;
   std::unique_lock lock(mutex_);
   for (;;) {
+    idle_ = queue_.empty();
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    std::function<void()> job = std::move(queue_.front());
-    queue_.pop_front();
-    --waiting_;
+    // Every call waiting now, in order, without taking the lock for each.
+    batch.swap(queue_);
     lock.unlock();
-    job();
-    job = nullptr;  // the connection it holds is let go before the next turn
+    while (!batch.empty()) {
+      batch.front()();
+      batch.pop_front();  // the connection the call holds is let go before the next call
+      --waiting_;
+      if (stopping_.load()) break;
+    }
+    batch.clear();
     lock.lock();
   }
 }

@@ -48,7 +48,8 @@ class ApiWorker {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};  // set under the mutex, read without it between calls
+  bool idle_ = false;  // the API thread sleeps, or is about to: a new call must wake it
   std::atomic<size_t> waiting_{0};
   std::thread thread_;
 };
