@@ -28,7 +28,7 @@ class DataFolder : public ::testing::Test {
   std::pair<int, std::string> Run(std::vector<std::string> args) {
     args.insert(args.begin(), ZM_GAME_EXE);
     zme2e::Child child(args, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, folder.File("second.err"));
-    int status = child.Stop(SIGKILL);
+    const int status = child.Wait();
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(folder.File("second.err"))};
   }
 };

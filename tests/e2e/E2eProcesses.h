@@ -2,6 +2,7 @@
 // file and signing key in a temporary folder) and the game driven over its JSON-lines stdin/stdout.
 #pragma once
 
+#include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -90,6 +91,20 @@ class Child {
     }
     kill(pid_, sig);
     waitpid(pid_, &status, 0);
+    pid_ = -1;
+    close(fromChild_);
+    return status;
+  }
+  // Waits for a program that ends by itself (one run for a set number of frames, or one that
+  // refuses to start) and returns its exit status. No deadline: how long a start takes depends on
+  // the machine's load, and the test runner's own timeout ends a program that never stops.
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    if (toChild_ >= 0) close(toChild_);
+    toChild_ = -1;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
     pid_ = -1;
     close(fromChild_);
     return status;

@@ -12,10 +12,10 @@ TEST(NoDisplay, AWindowedStartWithoutADisplaySaysSoAndStops) {
   // A name without "=" removes the variable from the child's environment.
   zme2e::Child child({ZM_GAME_EXE, "--frames", "600", "--data-dir", folder.File("data")},
                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"}, folder.File("err"));
-  const int status = child.Stop(SIGKILL);
+  const int status = child.Wait();  // with the fault it runs its 600 frames in a window nobody sees and ends with 0
   std::ifstream in(folder.File("err"));
   const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_TRUE(WIFEXITED(status)) << "it ran on until it was killed: " << said;
+  ASSERT_TRUE(WIFEXITED(status)) << said;
   EXPECT_EQ(WEXITSTATUS(status), 1) << said;
   // SDL either falls back to its offscreen driver (refused) or finds no video driver at all.
   EXPECT_TRUE(said.find("no display to open a window on") != std::string::npos ||
