@@ -54,6 +54,11 @@ function(zm_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# Test programs whose suites take longest (whole game and server processes, painted scenes): their
+# suites start first, so that a parallel run does not end waiting on one of them. ctest learns the
+# other costs from the runs it has seen.
+set(ZM_TESTS_FIRST test_e2e test_content test_battle_rules)
+
 # zm_tests(NAME <target> DIRS <dir>... [DEPS <target>...])
 #   One GoogleTest executable of every .cpp under the given folders, registered with ctest.
 function(zm_tests)
@@ -93,9 +98,14 @@ function(zm_tests)
   endif()
   # The test main (tests/support) selects SDL's dummy video and audio drivers. One ctest test per
   # suite, listed when ctest starts (cmake/TestSuites.cmake).
+  set(cost 0)
+  if(ARG_NAME IN_LIST ZM_TESTS_FIRST)
+    set(cost 1000)
+  endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(ZM_TEST_TARGET [==[${ARG_NAME}]==])
+set(ZM_TEST_COST ${cost})
 set(ZM_TEST_BINARY [==[${test_program}]==])
 set(ZM_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.txt]==])
 set(ZM_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])

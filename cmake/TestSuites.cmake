@@ -7,6 +7,7 @@
 #   ZM_TEST_BINARY  the program
 #   ZM_TEST_LIST    where the list of its suites is kept
 #   ZM_TEST_DIR     the directory the tests run in
+#   ZM_TEST_COST    the cost ctest starts from (higher starts earlier) until it has timed the suite
 
 if(NOT EXISTS "${ZM_TEST_BINARY}")
   # Not built: one test that fails, saying so.
@@ -49,5 +50,6 @@ file(STRINGS "${ZM_TEST_LIST}" suites)
 foreach(suite IN LISTS suites)
   set(name "${ZM_TEST_TARGET}:${suite}")
   add_test("${name}" "${ZM_TEST_BINARY}" "--gtest_filter=${suite}.*")
-  set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${ZM_TEST_DIR}" LABELS "${ZM_TEST_TARGET}")
+  set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${ZM_TEST_DIR}" LABELS "${ZM_TEST_TARGET}"
+                       COST "${ZM_TEST_COST}")
 endforeach()
