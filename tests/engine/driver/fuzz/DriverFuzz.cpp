@@ -1,0 +1,165 @@
+#include "tests/engine/driver/fuzz/DriverFuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "account/BattleGameUser.h"
+#include "account/ShootGameUser.h"
+#include "battle/BattleDriver.h"
+#include "content/Content.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/driver/Driver.h"
+#include "engine/input/DriverCommands.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/UIDriver.h"
+#include "shoot/GameController.h"
+#include "shoot/ShootDriver.h"
+
+namespace driverfuzz {
+
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Broken(const char* rule, std::string_view line, std::string_view reply) {
+  std::fprintf(stderr, "driver: %s\n  line:  %.*s\n  reply: %.*s\n", rule, static_cast<int>(line.size()),
+               line.data(), static_cast<int>(reply.size()), reply.data());
+  std::abort();
+}
+
+// The driver commands the game program registers at start.
+void RegisterGameCommands() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  engine::Driver::RegisterPrefsCommands();
+  engine::ui::RegisterDriverCommands();
+  engine::AudioSystem::RegisterDriverCommands();
+  engine::RegisterInputDriverCommands();
+  Zenmoor::Game::Battle::RegisterDriverCommands();
+  Zenmoor::Game::Shoot::RegisterDriverCommands();
+}
+
+// A folder of this process for the files a command writes (screenshots).
+const std::string& ScratchFile() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("zm-driver-fuzz-" + std::to_string(getpid()) + ".png")).string();
+  return path;
+}
+
+// The line as the driver gets it: counts of frames held to `left` (and to one command's share),
+// screenshots written to the scratch file. Lines that need no change pass byte for byte.
+std::string Bounded(std::string_view line, long long left) {
+  json request = json::parse(line.begin(), line.end(), nullptr, false);
+  if (request.is_discarded() || !request.is_object()) return std::string(line);
+  auto cmd = request.find("cmd");
+  if (cmd == request.end() || !cmd->is_string()) return std::string(line);
+  const long long most = std::min(left, kMaxFramesPerCommand);
+  bool changed = false;
+  auto cap = [&](const char* key, double limit) {
+    auto it = request.find(key);
+    if (it != request.end() && it->is_number() && !(it->get<double>() <= limit)) {
+      *it = limit;
+      changed = true;
+    }
+  };
+  const std::string name = *cmd;
+  if (name == "frames") cap("n", static_cast<double>(most));
+  if (name == "seconds") {
+    cap("s", static_cast<double>(most) / 60.0);
+    cap("seconds", static_cast<double>(most) / 60.0);
+  }
+  if (name == "drag") cap("frames", static_cast<double>(most));
+  if (name == "screenshot") {
+    auto it = request.find("file");
+    if (it != request.end() && it->is_string()) {
+      *it = ScratchFile();
+      changed = true;
+    }
+  }
+  return changed ? request.dump(-1, ' ', false, json::error_handler_t::replace) : std::string(line);
+}
+
+void CheckReply(std::string_view line, const std::string& reply) {
+  if (reply.find('\n') != std::string::npos) Broken("a reply spans more than one line", line, reply);
+  json r = json::parse(reply, nullptr, false);
+  if (r.is_discarded() || !r.is_object()) Broken("a reply is not a JSON object", line, reply);
+  auto ok = r.find("ok");
+  if (ok == r.end() || !ok->is_boolean()) Broken("a reply has no \"ok\"", line, reply);
+  if (!ok->get<bool>()) {
+    auto error = r.find("error");
+    if (error == r.end() || !error->is_string() || error->get<std::string>().empty())
+      Broken("a failed reply says no error", line, reply);
+  }
+  if (json::parse(line.begin(), line.end(), nullptr, false).is_discarded() && ok->get<bool>())
+    Broken("a line that is not JSON was answered ok", line, reply);
+}
+
+// The engine the inputs play on. A fresh engine paints every picture of the game again (seconds
+// under the sanitizers), so one engine serves many inputs: before each, every object goes (kept
+// ones too), the settings and both games' records start empty and the clock runs at normal speed.
+// An engine that was told to quit, or that served its share, is replaced.
+engine::Engine& EngineForInput() {
+  static std::unique_ptr<engine::Engine> current;
+  static int served = 0;
+  if (current && (current->quitRequested() || ++served > kInputsPerEngine)) {
+    current->Shutdown();
+    current.reset();
+  }
+  if (!current) {
+    engine::Prefs::Close();
+    // No data folder: the settings live in memory.
+    current = std::make_unique<engine::Engine>(engine::EngineOptions{.headless = true});
+    content::RegisterAll();
+    served = 1;
+  } else {
+    for (const auto& object : current->objects()) {
+      if (!object->transform()->parent()) engine::Destroy(object.get());
+    }
+    current->Step(0);
+  }
+  engine::Prefs::Close();
+  Zenmoor::Game::Battle::GameUser::ForgetUser();
+  Zenmoor::Game::Battle::GameUser::replay = false;
+  Zenmoor::Game::Shoot::GameUser::ForgetUser();
+  Zenmoor::Game::Shoot::GameUser::replay = false;
+  Zenmoor::Game::Shoot::GameController::isRestart = false;
+  current->mutableTime().timeScale = 1;
+  return *current;
+}
+
+}  // namespace
+
+void CheckCommandLines(std::string_view input) {
+  RegisterGameCommands();
+  engine::Engine& engine = EngineForInput();
+  engine::SceneManager::LoadScene(0);
+  const unsigned long long firstFrame = engine.time().frameCount;
+  int lines = 0;
+  size_t start = 0;
+  while (start < input.size() && lines < kMaxLines) {
+    size_t end = input.find('\n', start);
+    if (end == std::string_view::npos) end = input.size();
+    std::string_view line = input.substr(start, end - start);
+    start = end + 1;
+    // As RunStdio: blank lines are skipped, others answered.
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    ++lines;
+    const long long left = kMaxFramesPerInput - static_cast<long long>(engine.time().frameCount - firstFrame);
+    if (left <= 0) break;
+    CheckReply(line, engine::Driver::Execute(Bounded(line, left)));
+  }
+  std::error_code ec;
+  std::filesystem::remove(ScratchFile(), ec);
+}
+
+}  // namespace driverfuzz
