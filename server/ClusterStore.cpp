@@ -133,11 +133,15 @@ long long ClusterStore::RebuildRankings() {
   rebuild.Commit();
   pool_.With([&](pqxx::connection& c) {
     pqxx::nontransaction n(c);
+    std::vector<RedisRankings::Rise> rises;
     for (const auto& row : n.exec_params("SELECT rank_id, ucode, score, time FROM ranks WHERE updated >= $1::timestamptz", since))
-      redis_.Raise(row[0].c_str(), row[1].c_str(), row[2].as<double>(), row[3].as<long long>());
+      rises.push_back({row[0].c_str(), row[1].c_str(), row[2].as<double>(), row[3].as<long long>()});
+    redis_.RaiseMany(rises);
+    std::vector<std::pair<std::string, std::string>> names;
     for (const auto& row :
          n.exec_params("SELECT ucode, name FROM users WHERE game = 'battle' AND updated >= $1::timestamptz", since))
-      redis_.SetName(row[0].c_str(), row[1].c_str());
+      names.emplace_back(row[0].c_str(), row[1].c_str());
+    redis_.SetNames(names);
   });
   return entries;
 }
@@ -300,6 +304,21 @@ bool ClusterStore::IsBarred(std::string_view ucode) {
 
 bool ClusterStore::Allow(const RateLimit& limit, const std::string& key, std::chrono::steady_clock::time_point) {
   return redis_.Allow(limit, key);  // on Redis's clock, the same for every instance
+}
+
+long long ClusterStore::PruneReplies(std::chrono::seconds age) {
+  try {
+    return pool_.With([&](pqxx::connection& c) {
+      return static_cast<long long>(
+          pqxx::nontransaction(c)
+              .exec_params("DELETE FROM replies WHERE received < now() - make_interval(secs => $1)",
+                           static_cast<double>(age.count()))
+              .affected_rows());
+    });
+  } catch (const std::exception& e) {
+    spdlog::error("storage: pruning replies failed: {}", e.what());
+    return -1;
+  }
 }
 
 std::optional<json> ClusterStore::FindUser(std::string_view game, std::string_view ucode) {

@@ -52,6 +52,7 @@ class ClusterStore final : public Store {
   bool Bar(std::string_view ucode) override;
   bool IsBarred(std::string_view ucode) override;
   bool Allow(const RateLimit& limit, const std::string& key, std::chrono::steady_clock::time_point now) override;
+  long long PruneReplies(std::chrono::seconds age) override;
   std::optional<nlohmann::json> FindUser(std::string_view game, std::string_view ucode) override;
   long long GameOverCount(std::string_view game) override;
   std::vector<StoredMessage> Messages() override;

@@ -263,6 +263,12 @@ bool GameStore::SaveReply(std::string_view replayKey, std::string_view reply) {
   return q.Text(1, replayKey).Text(2, reply).Run();
 }
 
+long long GameStore::PruneReplies(long long seconds) {
+  Query q(db_, "DELETE FROM replies WHERE received < CAST(strftime('%s','now') AS INTEGER) - ?1");
+  q.Int(1, seconds);
+  return q.Run() ? sqlite3_changes(db_) : -1;
+}
+
 void GameStore::ForEachRank(
     const std::function<void(const std::string&, const std::string&, double, long long)>& visit) {
   Query q(db_, "SELECT rank_id, ucode, score, time FROM ranks");

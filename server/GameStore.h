@@ -63,6 +63,8 @@ class GameStore {
   // The reply given to a request, by the request's replay key.
   std::optional<std::string> FindReply(std::string_view replayKey);
   bool SaveReply(std::string_view replayKey, std::string_view reply);
+  // Forgets the replies stored more than `seconds` ago; the count removed, -1 on a failure.
+  long long PruneReplies(long long seconds);
 
   // Keeps the larger of the stored and the given value; the time is that of the last rise.
   bool RaiseRank(std::string_view rankId, std::string_view ucode, double score, long long timeMs);

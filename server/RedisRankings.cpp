@@ -263,12 +263,45 @@ bool RedisRankings::Raise(const std::string& rankId, const std::string& ucode, d
                 [](redisReply* r) { return r->integer == 1; });
 }
 
+void RedisRankings::RaiseMany(const std::vector<Rise>& rises) {
+  if (rises.empty()) return;
+  const std::string sha = Command({"SCRIPT", "LOAD", kRaise}, [](redisReply* r) { return Text(r); });
+  std::vector<std::vector<std::string>> commands;
+  for (const Rise& rise : rises) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%.17g", rise.score);
+    commands.push_back({"EVALSHA", sha, "3", Zset(rise.rankId), Members(rise.rankId), Key("rank-ids"), rise.ucode, value,
+                        Member(rise.ucode, rise.timeMs), rise.rankId});
+    if (commands.size() == 10000) {
+      Pipeline(commands);
+      commands.clear();
+    }
+  }
+  Pipeline(commands);
+}
+
 void RedisRankings::SetName(const std::string& ucode, const std::string& name) {
   if (name.empty()) {
     Command({"HDEL", Key("names"), ucode}, [](redisReply*) { return 0; });
   } else {
     Command({"HSET", Key("names"), ucode, name}, [](redisReply*) { return 0; });
   }
+}
+
+void RedisRankings::SetNames(const std::vector<std::pair<std::string, std::string>>& names) {
+  std::vector<std::vector<std::string>> commands;
+  for (const auto& [ucode, name] : names) {
+    if (name.empty()) {
+      commands.push_back({"HDEL", Key("names"), ucode});
+    } else {
+      commands.push_back({"HSET", Key("names"), ucode, name});
+    }
+    if (commands.size() == 10000) {
+      Pipeline(commands);
+      commands.clear();
+    }
+  }
+  Pipeline(commands);
 }
 
 std::optional<double> RedisRankings::Held(const std::string& rankId, const std::string& ucode) {

@@ -35,7 +35,15 @@ class RedisRankings {
   bool Ping();
   // True when the entry rose (or was new).
   bool Raise(const std::string& rankId, const std::string& ucode, double score, long long timeMs);
+  // Raises many entries, pipelined (for catching up after a rebuild).
+  struct Rise {
+    std::string rankId, ucode;
+    double score;
+    long long timeMs;
+  };
+  void RaiseMany(const std::vector<Rise>& rises);
   void SetName(const std::string& ucode, const std::string& name);
+  void SetNames(const std::vector<std::pair<std::string, std::string>>& names);  // pipelined
   std::optional<double> Held(const std::string& rankId, const std::string& ucode);
   RankingPage Page(const std::string& rankId, const std::string& me, int limit);
   long long Count(const std::string& rankId);

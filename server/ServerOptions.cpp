@@ -74,6 +74,10 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
   app.add_option("--log-files", options.logFiles, "rotated log files kept")->capture_default_str();
   app.add_option("--log-level", options.logLevel, "trace, debug (every request), info, warn or error")
       ->capture_default_str();
+  app.add_option("--prune-replies", options.pruneRepliesDays,
+                 "forget the stored replies to registrations and messages older than DAYS (a record sent "
+                 "again after that is taken as new) and exit")
+      ->check(CLI::NonNegativeNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -102,7 +106,7 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
   }
   // The commands on the data need neither certificate nor key.
   if (!options.backupTo.empty() || !options.removeScoresOf.empty() || !options.bar.empty() ||
-      options.rebuildRankings)
+      options.rebuildRankings || options.pruneRepliesDays >= 0)
     return 0;
   const bool ownFiles = !options.certificate.empty() || !options.privateKey.empty();
   if (ownFiles && (options.certificate.empty() || options.privateKey.empty())) {

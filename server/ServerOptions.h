@@ -30,6 +30,7 @@ struct ServerOptions {
   std::string redisPasswordFile;     // otherwise ZM_REDIS_PASSWORD
   std::string redisPrefix = "zm:";   // key prefix, so that deployments can share one Redis
   bool rebuildRankings = false;      // fill Redis's rankings anew from PostgreSQL, then exit
+  int pruneRepliesDays = -1;         // forget stored replies older than this many days, then exit
   unsigned ioThreads = 0;                   // 0: one per usable core
   std::string apiThreading = "queue";       // "queue" or "lock"
   std::vector<std::string> webOrigins;      // browser pages allowed to call the API (CORS)

@@ -182,6 +182,11 @@ bool SqliteStore::Allow(const RateLimit& limit, const std::string& key, std::chr
   return it->second.Allow(key, now);
 }
 
+long long SqliteStore::PruneReplies(std::chrono::seconds age) {
+  Lock lock(mutex_);
+  return file_.PruneReplies(age.count());
+}
+
 std::optional<json> SqliteStore::FindUser(std::string_view game, std::string_view ucode) {
   Lock lock(mutex_);
   auto user = file_.FindUser(game, ucode);

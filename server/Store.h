@@ -106,6 +106,12 @@ class Store {
   // request may pass at `now`.
   virtual bool Allow(const RateLimit& limit, const std::string& key, std::chrono::steady_clock::time_point now) = 0;
 
+  // Forgets the replies to registrations and messages stored more than `age` ago: the same record
+  // sent after that is taken as new (a registration merges again, which keeps every best; a message
+  // is stored again). Game-overs keep their replay keys with their records. The count removed, -1 on
+  // a failure.
+  virtual long long PruneReplies(std::chrono::seconds age) = 0;
+
   // Reads for operators and tests.
   virtual std::optional<nlohmann::json> FindUser(std::string_view game, std::string_view ucode) = 0;
   virtual long long GameOverCount(std::string_view game) = 0;

@@ -64,13 +64,17 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (!options.removeScoresOf.empty() || !options.bar.empty()) {
+  if (!options.removeScoresOf.empty() || !options.bar.empty() || options.pruneRepliesDays >= 0) {
     auto store = OpenStore(options, error);
     if (!store) {
       std::cerr << "zenmoor-server: cannot open the store: " << error << "\n";
       return 1;
     }
-    if (!options.bar.empty()) {
+    if (options.pruneRepliesDays >= 0) {
+      const long long pruned = store->PruneReplies(std::chrono::hours(24) * options.pruneRepliesDays);
+      if (pruned < 0) return 1;
+      std::cout << "zenmoor-server: " << pruned << " stored replies forgotten" << std::endl;
+    } else if (!options.bar.empty()) {
       if (!store->Bar(options.bar)) return 1;
       std::cout << "zenmoor-server: " << options.bar << " barred" << std::endl;
     } else {

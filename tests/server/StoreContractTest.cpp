@@ -2,6 +2,9 @@
 // store alike; then what only the deployment store has (schema versions, rebuilding Redis).
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -245,6 +248,48 @@ TEST_P(StoreContract, ConcurrentWritersKeepTheMaximumAndEveryAcknowledgedWrite) 
       EXPECT_EQ(*store->HeldScore("Parvel", ucode), static_cast<double>(score)) << ucode;
     }
   }
+}
+
+TEST_P(StoreContract, RepliesOlderThanTheAgeAreForgottenAndNewerOnesKept) {
+  // A store of its own, on a file or database the test can also reach with plain SQL.
+  zmtest::TempFolder folder;
+  std::unique_ptr<Store> own;
+  std::function<void(const std::string&)> backdateTwoDays;
+  if (cluster) {
+    own = zmtest::OpenCluster(*cluster);
+    backdateTwoDays = [&](const std::string& key) {
+      pqxx::connection c(cluster->postgres);
+      pqxx::nontransaction(c).exec_params(
+          "UPDATE replies SET received = received - interval '2 days' WHERE replay_key = $1", key);
+    };
+  } else {
+    auto sqlite = std::make_unique<SqliteStore>();
+    std::string error;
+    ASSERT_TRUE(sqlite->Open(folder.File("d.db"), error)) << error;
+    own = std::move(sqlite);
+    backdateTwoDays = [&](const std::string& key) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(folder.File("d.db").c_str(), &db), SQLITE_OK);
+      sqlite3_stmt* update = nullptr;
+      sqlite3_prepare_v2(db, "UPDATE replies SET received = received - 172800 WHERE replay_key = ?1", -1, &update,
+                         nullptr);
+      sqlite3_bind_text(update, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+      sqlite3_finalize(update);
+      sqlite3_close(db);
+    };
+  }
+  auto registration = [&](const std::string& key) {
+    return own->Register("battle", "q", json{{"best_level", 2}}, BattleUserMerge(), key, {}, 1, MakeReplyText);
+  };
+  ASSERT_TRUE(registration("old").ok);
+  ASSERT_TRUE(registration("recent").ok);
+  backdateTwoDays("old");
+  EXPECT_EQ(own->PruneReplies(std::chrono::hours(24)), 1);
+  EXPECT_EQ(own->PruneReplies(std::chrono::hours(24)), 0);
+  EXPECT_TRUE(registration("recent").replay);
+  EXPECT_FALSE(registration("old").replay) << "forgotten: the record is taken as new";
+  EXPECT_EQ(IntField(*own->FindUser("battle", "q"), "best_level"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values("sqlite", "cluster"), zmtest::StoreName);
