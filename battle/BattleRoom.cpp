@@ -133,12 +133,20 @@ void BattleRoom::reset() {
   draw_board_ex();
 }
 
+CELL_TYPE BattleRoom::kind_of(int cell) {
+  BattleRoom* room = instance();
+  if (!room || !room->model.contains(cell)) return CELL_TYPE::CELL;
+  const int owner = room->model.board[cell];
+  return owner == 0 ? CELL_TYPE::BODY : owner == 1 ? CELL_TYPE::AI : CELL_TYPE::CELL;
+}
+
 void BattleRoom::on_click(int index, CELL_TYPE cell_type, engine::Vector3 position) {
+  BattleRoom* room = instance();
+  // Once the battle is decided the board takes no clicks, and they leave no trace for the next one.
+  if (!room || GameController::state != GameState::Playing) return;
   pos = position;
   if (cell_type == CELL_TYPE::BODY) ai = false;
   if (cell_type == CELL_TYPE::AI) ai = true;
-  BattleRoom* room = instance();
-  if (!room || GameController::state != GameState::Playing) return;
   if (ai) room->on_click_ai(index);
   else room->on_click(index);
 }
@@ -262,7 +270,8 @@ void BattleRoom::reset_board(int cell, bool wind) {
 }
 
 void BattleRoom::set_board_virus(int cell) {
-  if (!model.contains(cell)) return;
+  // Growth ends with the battle: the decided board is what the end panels and the record show.
+  if (!model.contains(cell) || GameController::state != GameState::Playing) return;
   model.set_board_virus(cell);
   if (CellView* v = view(cell)) v->SetState(1);
   progress_view();
@@ -351,16 +360,19 @@ void BattleRoom::game_over() {
 }
 
 engine::Routine BattleRoom::success_destory_virus() {
+  // The computer's cells as the board holds them (the lists stay as the battle left them): the
+  // first seven in index order are struck one by one, the rest vanish at once.
   int cleared = 0;
-  for (size_t c = 0; c < views.size(); ++c) {
-    CellView* v = views[c].get();
-    if (!v || v->cell_type != CELL_TYPE::AI) continue;
+  int c = 0;
+  for (; c < model.cell_count() && cleared < 7; ++c) {
+    CellView* v = view(c);
+    if (!v || model.board[c] != 1) continue;
     v->DestoryVirus();
     co_await engine::WaitForSeconds(0.5f);
-    if (++cleared == 7) break;
+    ++cleared;
   }
-  for (auto& ref : views) {
-    if (CellView* v = ref.get(); v && v->cell_type == CELL_TYPE::AI) v->SetState();
+  for (; c < model.cell_count(); ++c) {
+    if (CellView* v = view(c); v && model.board[c] == 1) v->SetState();
   }
   ShowGameover(true);
 }
@@ -382,9 +394,9 @@ void BattleRoom::return_history() {
 }
 
 void BattleRoom::set_board_gameover(bool success) {
-  const CELL_TYPE clear = success ? CELL_TYPE::AI : CELL_TYPE::BODY;
-  for (auto& ref : views) {
-    if (CellView* v = ref.get(); v && v->cell_type == clear) v->SetState();
+  const int side = success ? 1 : 0;
+  for (int c = 0; c < model.cell_count(); ++c) {
+    if (CellView* v = view(c); v && model.board[c] == side) v->SetState();
   }
 }
 
@@ -420,7 +432,7 @@ std::vector<CellView*> BattleRoom::get_neighbor_cells(int x, int y) {
   for (int col = std::max(x - 1, 0); col <= std::min(x + 1, n - 1); ++col) {
     for (int row = std::max(y - 1, 0); row <= std::min(y + 1, n - 1); ++row) {
       CellView* v = views_2x[col][row].get();
-      if (v && v->cell_type == CELL_TYPE::BODY) {
+      if (v && kind_of(row * n + col) == CELL_TYPE::BODY) {
         engine::Debug::Log("---" + v->gameObject()->name());
         out.push_back(v);
       }

@@ -57,6 +57,9 @@ class BattleRoom : public engine::Behaviour {
   // A fresh cell view from "Prefab/_Battle/cell", or null.
   CellView* LoadResource();
 
+  // Who holds the cell on the board: BODY (the player), AI (the computer) or CELL (nobody).
+  static CELL_TYPE kind_of(int cell);
+  // A click on the cell at `index`, which `cell_type` holds (ignored once the battle is decided).
   static void on_click(int index, CELL_TYPE cell_type, engine::Vector3 pos);
   void on_click_ai(int cell);
   void on_click(int cell);
@@ -77,7 +80,8 @@ class BattleRoom : public engine::Behaviour {
   // Throws one seed from `pos` towards a random cell for battle number `play` (`tar` is not used).
   void set_seed(engine::Vector3 pos, engine::Vector3 tar, int play);
 
-  // The player's cells in the 3 × 3 block around column x, row y, column by column.
+  // The views of the player's cells (as the board holds them) in the 3 × 3 block around column x,
+  // row y, column by column.
   static std::vector<CellView*> get_neighbor_cells(int x, int y);
 
   // Routines. `move` plays out the move of the selected cell to `cell` as the rules give its steps.

@@ -184,7 +184,7 @@ engine::Routine CellView::BREED() {
 }
 
 void CellView::OnPointerClick(engine::PointerEventData& /*data*/) {
-  BattleRoom::on_click(index, cell_type, gameObject()->transform()->position());
+  BattleRoom::on_click(index, BattleRoom::kind_of(index), gameObject()->transform()->position());
 }
 
 void CellView::OnPointerUp(engine::PointerEventData& /*data*/) { engine::Debug::Log("OnPointerUp Up"); }

@@ -33,6 +33,7 @@ class CellView : public engine::Behaviour {
   int index = 0;
   int x = 0;  // column
   int y = 0;  // row
+  // The look shown; the battle room's board says who holds the cell.
   CELL_TYPE cell_type = CELL_TYPE::CELL;
   engine::RoutineHandle coro;
   int state = -1;

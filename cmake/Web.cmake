@@ -12,8 +12,10 @@ list(PREPEND CMAKE_PREFIX_PATH "${ZM_WEB_PREFIX}")
 set(ZM_DESKTOP_ONLY_SOURCES engine/render/FontFacesFontconfig.cpp)
 # Folders that have no place in a browser: the game server and the native benchmarks.
 set(ZM_SKIP_MODULE_DIRS server bench)
-# Test files left out of the browser build: death tests need fork, which WebAssembly has not.
-set(ZM_WEB_TEST_EXCLUDES tests/engine/json/RecordCorpusTest.cpp)
+# Test files left out of the browser build: death tests need fork, which WebAssembly has not; the
+# pinned computer battles hold the draws of libstdc++'s uniform_int_distribution, whose algorithm
+# the standard leaves to each library (libc++ draws other numbers from the same seed).
+set(ZM_WEB_TEST_EXCLUDES tests/engine/json/RecordCorpusTest.cpp tests/battle/rules/RowAgentTest.cpp)
 # The unit suites built as WebAssembly and run under node.
 set(ZM_WEB_TEST_SUITES test_engine_core test_engine_digest test_engine_tween test_engine_json test_engine_physics test_engine_driver
     test_battle_rules)

@@ -365,10 +365,10 @@ TEST_F(BattleFixture, ViewsBurstByTheSideTheCellLeftAndPoolTheBursts) {
   EXPECT_EQ(pools._listParticleGreen.size(), 10u);
   EXPECT_EQ(first->transform()->parent(), view(20).gameObject()->transform());
 
-  // After the end of the battle the board may still change, the views no longer do.
+  // After the end of the battle the board no longer grows, and its views stay as they are.
   GameController::state = GameState::GameOver;
   room_->set_board_virus(24);
-  EXPECT_EQ(model().board[24], 1);
+  EXPECT_EQ(model().board[24], EMPTY_CELL);
   EXPECT_EQ(view(24).cell_type, CELL_TYPE::CELL);
 }
 
@@ -439,6 +439,44 @@ TEST_F(BattleFixture, ChallengeWindWinsTheBattleOnceAndLeavesTheBoard) {
   EXPECT_EQ(Toast(), "疾风能量为零！");
   EXPECT_EQ(user.level, 4);
   EXPECT_EQ(GameController::state, GameState::Playing);
+}
+
+}  // namespace battle_test
+
+namespace battle_test {
+
+// The board says who holds a cell; a view only shows it. With a view made to show the wrong look,
+// the click routing, the infection's candidates and the end-of-battle clearing still follow the board.
+TEST_F(BattleFixture, TheBoardNotTheLookSaysWhoHoldsACell) {
+  Start(GAME_MODEL::CHALLENGE, 1);  // 6 × 6: the computer on 0 and 5, the player on 30 and 35
+  view(0).SetStateData(0);          // the computer's cell shown as the player's
+  view(30).SetStateData(1);         // the player's cell shown as the computer's
+  EXPECT_EQ(BattleRoom::kind_of(0), CELL_TYPE::AI);
+  EXPECT_EQ(BattleRoom::kind_of(30), CELL_TYPE::BODY);
+  EXPECT_EQ(BattleRoom::kind_of(1), CELL_TYPE::CELL);
+
+  engine::PointerEventData press;
+  view(0).OnPointerClick(press);  // routed as a computer's cell: its reach is shown, nothing selected
+  EXPECT_TRUE(BattleRoom::ai);
+  EXPECT_EQ(model().step, 0);
+  view(30).OnPointerClick(press);  // routed as the player's cell: selected
+  EXPECT_FALSE(BattleRoom::ai);
+  EXPECT_EQ(model().step, 1);
+  EXPECT_EQ(model().selected_cell, 30);
+  EXPECT_EQ(view(30).cell_type, CELL_TYPE::BODY);  // the redraw shows the board again
+  EXPECT_EQ(view(0).cell_type, CELL_TYPE::AI);
+
+  // Around cell 24 (column 0, row 4): the player's 30 is a candidate, whatever its look.
+  std::vector<int> candidates;
+  for (CellView* v : BattleRoom::get_neighbor_cells(0, 4)) candidates.push_back(v->index);
+  EXPECT_EQ(candidates, (std::vector<int>{30}));
+
+  view(0).SetStateData(0);
+  view(35).SetStateData(1);
+  room_->set_board_gameover(true);  // the computer's cells are cleared: 0 (shown green) and 5
+  EXPECT_EQ(view(0).cell_type, CELL_TYPE::CELL);
+  EXPECT_EQ(view(5).cell_type, CELL_TYPE::CELL);
+  EXPECT_EQ(view(35).cell_type, CELL_TYPE::AI);  // the player's cell, shown red, is left alone
 }
 
 }  // namespace battle_test
