@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -130,7 +131,7 @@ class Actor : public Behaviour {
   std::function<void(Actor&, Collider2D* other)> act;
   void OnTriggerEnter2D(Collider2D* other) override {
     g_log.push_back(gameObject()->name() + "1<" + other->gameObject()->name());
-    if (auto f = std::move(act)) f(*this, other);  // once
+    if (auto f = std::exchange(act, nullptr)) f(*this, other);  // once (a moved-from function need not be empty)
   }
 };
 
