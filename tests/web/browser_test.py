@@ -2,7 +2,8 @@
 """The game in headless Chromium against a local zenmoor-server, as a person plays it: start-up to the
 home screen, a nickname typed in Chinese through the page's text box, a challenge battle won by clicks
 on the board, a shooter game played to its end with its best in the shooting ranking (the ranking
-query goes from the browser as a POST), and the page reloaded with every record intact.
+query goes from the browser as a POST), the page reloaded with every record intact, and a second tab
+that plays read-only and cannot overwrite the first one's progress.
 
 The server and the page's server are started here on 127.0.0.1 and stopped at the end. The page is
 served over http and the server speaks https with a self-signed certificate, so Chromium runs with
@@ -285,6 +286,29 @@ def run(args, work):
         check(after["OstrelUser"].get("name") == NICKNAME and after["OstrelUser"].get("best_level") == 2,
               "the nickname and the won level: %s" % after["OstrelUser"])
         check(after["ParvelUser"].get("best_score") == best, "the shooter's best: %s" % after["ParvelUser"])
+
+        print("browser test: a second tab plays read-only and saves nothing", flush=True)
+        second = browser.open_tab(url + "?seed=8")
+        try:
+            other = Game(second)
+            second.wait_until("window.Module && Module.calledRun === true", 60, "the second tab's program runs")
+            other.wait_scene("MainHome", 30)
+            check(second.evaluate("Module.zmDataWriter") is False, "the second tab does not hold the data")
+            notice = second.evaluate("document.getElementById('notice').hidden ? '' : "
+                                     "document.getElementById('notice').textContent")
+            check("另一个标签页" in notice and "不会保存" in notice, "the second tab says why: %r" % notice)
+            check(other.prefs("OstrelUser") == after["OstrelUser"], "the second tab reads the first one's progress")
+            written = other.drive({"cmd": "prefs.set", "key": "OstrelUser", "value": "{}"})
+            check(written.get("ok"), "a save in the second tab: %s" % written)
+            time.sleep(0.5)
+        finally:
+            second.close()
+        browser.reload()
+        game._screen = None
+        browser.wait_until("window.Module && Module.calledRun === true", 60, "the first tab's program runs again")
+        game.wait_scene("MainHome", 30)
+        check(game.prefs("OstrelUser") == after["OstrelUser"], "the second tab's save did not reach the store: %s" %
+              game.prefs("OstrelUser"))
         check(not browser.exceptions, "no script errors: %s" % browser.exceptions)
         print("browser test: passed", flush=True)
         return 0

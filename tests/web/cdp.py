@@ -57,6 +57,11 @@ class Chromium:
         self.call("Runtime.enable")
         self.call("Page.enable")
 
+    def open_tab(self, url):
+        """Another tab of the same browser (the same profile and storage), driven like the first."""
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        return Tab(self, target, url)
+
     # --- protocol ---
 
     def call(self, method, **params):
@@ -166,3 +171,25 @@ class Chromium:
                 self.process.kill()
                 self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Tab(Chromium):
+    """A further tab of a running Chromium: the same calls, its own connection."""
+
+    def __init__(self, browser, target_id, url):
+        self.browser = browser
+        self.target_id = target_id
+        self.console, self.exceptions, self._events = [], [], []
+        self._next_id = 0
+        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % browser.port, timeout=10))
+        page = next(t for t in targets if t.get("id") == target_id)
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60, suppress_origin=True)
+        self.call("Runtime.enable")
+        self.call("Page.enable")
+        self.navigate(url)
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            self.browser.call("Target.closeTarget", targetId=self.target_id)
