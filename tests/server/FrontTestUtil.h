@@ -187,17 +187,7 @@ struct ServerProcess {
 
 }  // namespace zmtest
 
-#if __has_include("server/SqliteStore.h")
 #include "server/SqliteStore.h"
-namespace zmtest {
-using FrontStore = Zenmoor::Server::SqliteStore;
-}
-#else
-#include "server/GameStore.h"
-namespace zmtest {
-using FrontStore = Zenmoor::Server::GameStore;
-}
-#endif
 #include "server/ApiHandler.h"
 #include "server/HttpsServer.h"
 
@@ -224,7 +214,7 @@ struct RunningFront {
   std::string Raw(const std::string& bytes) const { return RawExchange(server.port(), tls.certificate, bytes); }
 
   Zenmoor::Server::TlsFiles tls;
-  FrontStore store;
+  Zenmoor::Server::SqliteStore store;
   Zenmoor::Server::ApiHandler handler{store, kSigningKey};
   Zenmoor::Server::HttpsServer server;
   std::thread thread;
