@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,18 @@ class Game {
       Frames(15);
     }
     return Scene() == name;
+  }
+  // Runs frames until `done` holds, for what the server decides: its answer takes real time however
+  // many frames run meanwhile (on a loaded machine many more than on an idle one), so the bound is
+  // real time, the game's own request time-out (server.timeout_seconds, 30 s), after which the game
+  // gives up on the request itself.
+  bool WaitForServer(const std::function<bool()>& done, double seconds = 30) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return done();
+      Frames(6);
+    }
+    return true;
   }
   // Runs frames until `path` exists and is active, up to `seconds`.
   bool WaitForActive(const std::string& path, float seconds) {

@@ -66,11 +66,7 @@ TEST_F(EndToEnd, FromTheFirstLaunchThroughTheProfileToTheRanking) {
     ASSERT_TRUE(game->Type(card + "NickName", "  小明同学 ").value("ok", false));
     ASSERT_TRUE(game->Click(card + "Girl").value("ok", false));
     ASSERT_TRUE(game->Click(card + "OkButton").value("ok", false));
-    bool closed = false;
-    for (int i = 0; i < 100 && !closed; ++i) {
-      closed = !game->Find("Canvas/UpdateController").value("ok", false);
-      if (!closed) game->Frames(6);
-    }
+    const bool closed = game->WaitForServer([&] { return !game->Find("Canvas/UpdateController").value("ok", false); });
     ASSERT_TRUE(closed) << "the dialog closes when the registration completes";
     Zenmoor::Server::GameStore data;
     std::string error;
@@ -154,7 +150,7 @@ void EnterWithNickname(zme2e::Game& game) {
   game.Type("Canvas/UpdateController/Card/NickName", "Lin");
   game.Click("Canvas/UpdateController/Card/Boy");
   game.Click("Canvas/UpdateController/Card/OkButton");
-  for (int i = 0; i < 100 && game.Find("Canvas/UpdateController").value("ok", false); ++i) game.Frames(6);
+  game.WaitForServer([&] { return !game.Find("Canvas/UpdateController").value("ok", false); });
   ASSERT_FALSE(game.Find("Canvas/UpdateController").value("ok", false));
 }
 

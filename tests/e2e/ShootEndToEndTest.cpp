@@ -58,7 +58,7 @@ class ShootEndToEnd : public ::testing::Test {
       ASSERT_TRUE(game->Type(card + "NickName", kNickname).value("ok", false));
       Click(card + "Boy");
       Click(card + "OkButton");
-      for (int i = 0; i < 100 && game->Find("Canvas/UpdateController").value("ok", false); ++i) game->Frames(6);
+      game->WaitForServer([&] { return !game->Find("Canvas/UpdateController").value("ok", false); });
       Click("Canvas/login/ShootButton");
     }
     ASSERT_NO_FATAL_FAILURE(Opened("ShootingMain"));

@@ -54,7 +54,7 @@ TEST_F(ShootPlay, FromTheHomeButtonToAGameOverAndAnImmediateReplay) {
     ASSERT_TRUE(game->Type(card + "NickName", "射手").value("ok", false));
     ASSERT_TRUE(game->Click(card + "Girl").value("ok", false));
     ASSERT_TRUE(game->Click(card + "OkButton").value("ok", false));
-    for (int i = 0; i < 100 && game->Find("Canvas/UpdateController").value("ok", false); ++i) game->Frames(6);
+    game->WaitForServer([&] { return !game->Find("Canvas/UpdateController").value("ok", false); });
     json click = game->Click("Canvas/login/ShootButton");
     ASSERT_TRUE(click.value("ok", false)) << click.dump();
     ASSERT_TRUE(game->WaitForScene("ShootingMain", 5)) << game->Scene();
