@@ -29,6 +29,11 @@ function(zm_platform_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# Libraries compile their sources in batches of eight (a unity build): each batch reads the shared
+# headers once, which makes a cold build on two cores markedly shorter. A file's internal helpers
+# therefore need names of their own within their library. OFF builds file by file.
+option(ZM_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
+
 # zm_library(NAME <target> [DIRS <dir>...] [DEPS <target>...])
 #   A static library of every .cpp under the given folders (default: the calling folder).
 function(zm_library)
@@ -50,6 +55,9 @@ function(zm_library)
     return()
   endif()
   add_library(${ARG_NAME} STATIC ${sources})
+  if(ZM_UNITY_BUILD)
+    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()

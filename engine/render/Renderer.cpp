@@ -183,7 +183,7 @@ struct Renderer::GpuCache {
 
 namespace {
 
-Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 ColorByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 void SetClip(SDL_Renderer* r, const std::optional<Rect>& clip, int screenHeight) {
   if (!clip) {
@@ -274,7 +274,7 @@ namespace {
 
 bool CoversOpaquely(const DrawQuad& q, Renderer::GpuCache& cache, float w, float h) {
   if (q.clip && !(q.clip->x <= 0 && q.clip->y <= 0 && q.clip->xMax() >= w && q.clip->yMax() >= h)) return false;
-  if (ToByte(q.color.a) != 255 || !IsUpright(q)) return false;
+  if (ColorByte(q.color.a) != 255 || !IsUpright(q)) return false;
   if (std::min(q.corners[0].x, q.corners[2].x) > 0 || std::max(q.corners[0].x, q.corners[2].x) < w) return false;
   if (std::min(q.corners[0].y, q.corners[2].y) > 0 || std::max(q.corners[0].y, q.corners[2].y) < h) return false;
   if (!q.texture) return true;
@@ -293,7 +293,7 @@ void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache
   size_t first = quads.size();
   while (first > 0 && !CoversOpaquely(quads[first - 1], cache, static_cast<float>(w), static_cast<float>(h))) --first;
   if (first == 0) {
-    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+    SDL_SetRenderDrawColor(r, ColorByte(clear.r), ColorByte(clear.g), ColorByte(clear.b), ColorByte(clear.a));
     SDL_Rect all{0, 0, w, h};
     SDL_RenderFillRect(r, &all);
   } else {
@@ -341,7 +341,7 @@ void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache
     const Vector2 texels = q.texture ? Vector2{static_cast<float>(q.texture->width()), static_cast<float>(q.texture->height())}
                                      : Vector2{};
     if (!ClipUpright(q, screen, texels)) continue;
-    SDL_Color c{ToByte(q.color.r), ToByte(q.color.g), ToByte(q.color.b), ToByte(q.color.a)};
+    SDL_Color c{ColorByte(q.color.r), ColorByte(q.color.g), ColorByte(q.color.b), ColorByte(q.color.a)};
     if (c.a == 0) continue;
     SDL_Texture* tex = entry ? entry->texture : nullptr;
     const bool opaque = c.a == 255 && (!entry || entry->opaque);

@@ -65,7 +65,7 @@ struct CredentialState {
   }
 };
 
-CredentialState& State() {
+CredentialState& Credentials() {
   static CredentialState state;
   return state;
 }
@@ -215,26 +215,26 @@ void Wipe(std::vector<unsigned char>& bytes) {
 }  // namespace
 
 bool CredentialStore::Open(const std::string& dataDir) {
-  auto& s = State();
+  auto& s = Credentials();
   std::lock_guard lock(s.mutex);
   return OpenLocked(s, dataDir);
 }
 
 void CredentialStore::Close() {
-  auto& s = State();
+  auto& s = Credentials();
   std::lock_guard lock(s.mutex);
   s.Reset();
   s.refused = false;
 }
 
 bool CredentialStore::IsOpen() {
-  auto& s = State();
+  auto& s = Credentials();
   std::lock_guard lock(s.mutex);
   return s.isOpen();
 }
 
 bool CredentialStore::Set(std::string_view name, std::string_view secret) {
-  auto& s = State();
+  auto& s = Credentials();
   std::lock_guard lock(s.mutex);
   if (!EnsureOpen(s)) return false;
   if (name.size() > UINT32_MAX) return false;
@@ -257,7 +257,7 @@ bool CredentialStore::Set(std::string_view name, std::string_view secret) {
 }
 
 std::optional<std::string> CredentialStore::Get(std::string_view name) {
-  auto& s = State();
+  auto& s = Credentials();
   std::lock_guard lock(s.mutex);
   if (!EnsureOpen(s)) return std::nullopt;
   s.select.BindText(1, name);
@@ -293,7 +293,7 @@ std::optional<std::string> CredentialStore::Get(std::string_view name) {
 }
 
 bool CredentialStore::Remove(std::string_view name) {
-  auto& s = State();
+  auto& s = Credentials();
   std::lock_guard lock(s.mutex);
   if (!EnsureOpen(s)) return false;
   s.remove.BindText(1, name);
