@@ -59,6 +59,8 @@ foreach(dir spdlog fmt CLI fast_float nlohmann)
     file(COPY "/usr/include/${dir}" DESTINATION "${ZM_WEB_HEADERS}")
   endif()
 endforeach()
+# Every file sees them: the <charconv> above is made of fast_float and fmt.
+include_directories(SYSTEM "${ZM_WEB_HEADERS}")
 zm_web_interface(spdlog::spdlog INCLUDES "${ZM_WEB_HEADERS}")
 zm_web_interface(nlohmann_json::nlohmann_json INCLUDES "${ZM_WEB_HEADERS}")
 zm_web_interface(CLI11::CLI11 INCLUDES "${ZM_WEB_HEADERS}")
@@ -120,3 +122,10 @@ function(zm_web_page target)
     COMMAND gzip -9 -k -f "${site}/${target}.js" "${site}/${target}.wasm" "${site}/${target}.data"
     COMMENT "The page in ${site}" VERBATIM)
 endfunction()
+
+# The browser build's own additions to the standard library, tested under node like the other suites
+# (registered once the test helpers are defined).
+if(ZM_BUILD_TESTS)
+  list(APPEND ZM_WEB_TEST_SUITES test_web_platform)
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL zm_tests NAME test_web_platform DIRS tests/web/unit)
+endif()
