@@ -3,6 +3,7 @@
 #include "account/AppSign.h"
 #include "account/BaseUser.h"
 #include "account/Constant.h"
+#include "account/RecordIdentity.h"
 #include "account/ServerRequest.h"
 #include "app/CanvasOverlay.h"
 #include "app/Show.h"
@@ -14,12 +15,8 @@
 #include "util/Util.h"
 
 bool AdviseUser::Submit(AdviseUser record, Callback callback) {
-  using Zenmoor::Data::BaseUser;
   try {
-    record.acode = BaseUser::GetActivation();
-    record.mobile = BaseUser::GetMobile();
-    record.ucode = BaseUser::GetUCode();  // no fallback to the activation code here
-    record.uid = BaseUser::GetUID();
+    RecordIdentity::Current().ApplyTo(record);  // as the account is when it is sent; no activation-code fallback
     record.dappid = "message";
     const std::string url = Constant::Message();
     engine::Debug::Log(" url : " + url);

@@ -30,7 +30,9 @@ namespace Zenmoor::Game::Battle {
 
 GameOver GameOver::FromUser() {
   const GameUser& user = GameUser::User();
-  GameOver record;
+  GameOver record;  // stamped with the account, device and build as it is made
+  record.ucode = RecordIdentity::RegisteredUCode();
+  record.dappid = GameUser::DAPPID;
   record.action = user.action;
   record.score = user.score;
   record.best_score = user.best_score;
@@ -45,8 +47,6 @@ GameOver GameOver::FromUser() {
   record.model = user.model;
   record.subid = user.subid;
   record.play = user.play;
-  account_detail::StampAccount(record, GameUser::DAPPID);
-  record.uid = std::to_string(Data::BaseUser::GetUID());
   record.sign = SignBattleRecord(record);
   return record;
 }

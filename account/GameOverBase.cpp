@@ -9,12 +9,9 @@ template <>
 const engine::json::Schema<GameOverBase>& engine::json::SchemaOf<GameOverBase>() {
   using B = GameOverBase;
   static const Schema<B> schema = Schema<B>()
-                                      .Field("ucode", &B::ucode)
+                                      .Fields(SchemaOf<GameIdentityFields>())
                                       .Field("error", &B::error)
                                       .Field("reason", &B::reason)
-                                      .Field("uid", &B::uid)
-                                      .Field("mobile", &B::mobile)
-                                      .Field("acode", &B::acode)
                                       .Field("dappid", &B::dappid)
                                       .Field("action", &B::action)
                                       .Field("type", &B::type)
@@ -23,11 +20,7 @@ const engine::json::Schema<GameOverBase>& engine::json::SchemaOf<GameOverBase>()
                                       .Field("best_score", &B::best_score)
                                       .Field("pre_best_score", &B::pre_best_score)
                                       .Field("data", &B::data)
-                                      .Field("sign", &B::sign)
-                                      .Field("device", &B::device)
-                                      .Field("ver", &B::ver)
-                                      .Field("ch", &B::ch)
-                                      .Field("ver_code", &B::ver_code);
+                                      .Field("sign", &B::sign);
   return schema;
 }
 
@@ -35,17 +28,13 @@ template <>
 const engine::json::Schema<GameOverPassBase>& engine::json::SchemaOf<GameOverPassBase>() {
   using B = GameOverPassBase;
   static const Schema<B> schema = Schema<B>()
-                                      .Field("ucode", &B::ucode)
+                                      .Fields(SchemaOf<GameIdentityFields>())
                                       .Field("error", &B::error)
                                       .Field("reason", &B::reason)
-                                      .Field("uid", &B::uid)
-                                      .Field("mobile", &B::mobile)
-                                      .Field("acode", &B::acode)
                                       .Field("dappid", &B::dappid)
                                       .Field("action", &B::action)
                                       .Field("play", &B::play)
                                       .Field("sign", &B::sign)
-                                      .Field("device", &B::device)
                                       .Field("level", &B::level)
                                       .Field("best_level", &B::best_level)
                                       .Field("pre_best_level", &B::pre_best_level)
@@ -53,9 +42,6 @@ const engine::json::Schema<GameOverPassBase>& engine::json::SchemaOf<GameOverPas
                                       .Field("total_completed", &B::total_completed)
                                       .Field("total", &B::total)
                                       .Field("completed", &B::completed)
-                                      .Field("data", &B::data)
-                                      .Field("ver", &B::ver)
-                                      .Field("ch", &B::ch)
-                                      .Field("ver_code", &B::ver_code);
+                                      .Field("data", &B::data);
   return schema;
 }

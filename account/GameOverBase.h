@@ -5,19 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "account/RecordIdentity.h"
 #include "engine/json/Json.h"
 
-class GameOverBase {
+class GameOverBase : public GameIdentityFields {
  public:
   GameOverBase();
   virtual ~GameOverBase() = default;
 
-  std::optional<std::string> ucode;
   int error = 0;
   std::optional<std::string> reason;
-  std::optional<std::string> uid;
-  std::optional<std::string> mobile;
-  std::optional<std::string> acode;
   std::optional<std::string> dappid;
   int action = 0;
   int type = 0;
@@ -27,28 +24,19 @@ class GameOverBase {
   int pre_best_score = 0;
   std::optional<std::string> data;
   std::optional<std::string> sign;
-  std::optional<std::string> device;
-  std::optional<std::string> ver;
-  std::optional<std::string> ch;
-  std::optional<std::string> ver_code;
 };
 
-class GameOverPassBase {
+class GameOverPassBase : public GameIdentityFields {
  public:
   GameOverPassBase();
   virtual ~GameOverPassBase() = default;
 
-  std::optional<std::string> ucode;
   int error = 0;
   std::optional<std::string> reason;
-  std::optional<std::string> uid;
-  std::optional<std::string> mobile;
-  std::optional<std::string> acode;
   std::optional<std::string> dappid;
   int action = 0;
   int play = 0;
   std::optional<std::string> sign;
-  std::optional<std::string> device;
   int level = 0;
   int best_level = 0;
   int pre_best_level = 0;
@@ -57,9 +45,6 @@ class GameOverPassBase {
   int total = 0;
   bool completed = false;
   std::optional<std::string> data;
-  std::optional<std::string> ver;
-  std::optional<std::string> ch;
-  std::optional<std::string> ver_code;
 };
 
 template <>

@@ -9,13 +9,10 @@ template <>
 const engine::json::Schema<GameUserPassBase>& engine::json::SchemaOf<GameUserPassBase>() {
   using B = GameUserPassBase;
   static const Schema<B> schema = Schema<B>()
+                                      .Fields(SchemaOf<GameIdentityFields>())
                                       .Field("id", &B::id)
-                                      .Field("ucode", &B::ucode)
                                       .Field("error", &B::error)
                                       .Field("reason", &B::reason)
-                                      .Field("uid", &B::uid)
-                                      .Field("mobile", &B::mobile)
-                                      .Field("acode", &B::acode)
                                       .Field("dappid", &B::dappid)
                                       .Field("sound", &B::sound)
                                       .Field("music", &B::music)
@@ -29,10 +26,6 @@ const engine::json::Schema<GameUserPassBase>& engine::json::SchemaOf<GameUserPas
                                       .Field("total_completed", &B::total_completed)
                                       .Field("total", &B::total)
                                       .Field("completed", &B::completed)
-                                      .Field("sign", &B::sign)
-                                      .Field("device", &B::device)
-                                      .Field("ver", &B::ver)
-                                      .Field("ch", &B::ch)
-                                      .Field("ver_code", &B::ver_code);
+                                      .Field("sign", &B::sign);
   return schema;
 }

@@ -6,18 +6,16 @@
 #include <optional>
 #include <string>
 
-class GameUserPassBase {
+#include "account/RecordIdentity.h"
+
+class GameUserPassBase : public GameIdentityFields {
  public:
   GameUserPassBase();
   virtual ~GameUserPassBase() = default;
 
   std::int64_t id = 0;
-  std::optional<std::string> ucode;
   int error = 0;
   std::optional<std::string> reason;
-  std::optional<std::string> uid;
-  std::optional<std::string> mobile;
-  std::optional<std::string> acode;
   std::optional<std::string> dappid;
   int sound = 0;
   int music = 0;
@@ -32,8 +30,4 @@ class GameUserPassBase {
   int total = 0;
   bool completed = false;
   std::optional<std::string> sign;
-  std::optional<std::string> device;
-  std::optional<std::string> ver;
-  std::optional<std::string> ch;
-  std::optional<std::string> ver_code;
 };

@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "account/RecordIdentity.h"
 #include "engine/json/Json.h"
 
-class ModelBase {
+class ModelBase : public IdentityFields {
  public:
   // Identity from the account and the build.
   ModelBase();
@@ -16,14 +17,7 @@ class ModelBase {
   int error = 0;
   std::optional<std::string> reason;
   std::optional<std::string> sign;
-  std::int64_t uid = 0;
-  std::optional<std::string> ucode;
-  std::optional<std::string> mobile;
-  std::optional<std::string> acode;
   std::optional<std::string> dappid;
-  std::optional<std::string> ver;
-  std::optional<std::string> ch;
-  std::optional<std::string> ver_code;
   bool s = false;
   std::int64_t t = 0;
 };

@@ -1,10 +1,36 @@
-// The identity every server record carries: the account's values, the device description and the
-// build's version texts, read when a record is constructed.
+// The identity every server record carries, declared once: the account's codes, the device
+// description and the build's version texts. The wire records inherit their identity fields from
+// IdentityFields (uid as a number: the feedback and ranking records) or GameIdentityFields (uid as
+// its decimal text, and the device: the game records), whose schemas list them once.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <type_traits>
+
+#include "engine/json/Json.h"
+
+template <class Uid>
+struct IdentityFieldsOf {
+  std::optional<std::string> ucode;
+  Uid uid{};
+  std::optional<std::string> mobile;
+  std::optional<std::string> acode;
+  std::optional<std::string> ver;
+  std::optional<std::string> ch;
+  std::optional<std::string> ver_code;
+};
+
+using IdentityFields = IdentityFieldsOf<std::int64_t>;
+
+struct GameIdentityFields : IdentityFieldsOf<std::optional<std::string>> {
+  std::optional<std::string> device;
+};
+
+template <>
+const engine::json::Schema<IdentityFields>& engine::json::SchemaOf<IdentityFields>();
+template <>
+const engine::json::Schema<GameIdentityFields>& engine::json::SchemaOf<GameIdentityFields>();
 
 struct RecordIdentity {
   std::string acode;
@@ -18,21 +44,11 @@ struct RecordIdentity {
 
   // The current values (account, device, build).
   static RecordIdentity Current();
+  // The code the game records register and submit under: the account's user code, or its
+  // activation code while it has none.
+  static std::string RegisteredUCode();
 
-  // Writes the values into a record's fields of the same names: uid as the record keeps it (a
-  // number, or its decimal text), device only where the record has that field.
-  template <class R>
-  void ApplyTo(R& record) const {
-    record.acode = acode;
-    record.mobile = mobile;
-    record.ucode = ucode;
-    if constexpr (std::is_integral_v<decltype(record.uid)>)
-      record.uid = uid;
-    else
-      record.uid = std::to_string(uid);
-    if constexpr (requires { record.device; }) record.device = device;
-    record.ver = ver;
-    record.ch = ch;
-    record.ver_code = ver_code;
-  }
+  // Writes the values into a record's identity fields.
+  void ApplyTo(IdentityFields& record) const;
+  void ApplyTo(GameIdentityFields& record) const;
 };

@@ -23,7 +23,6 @@ const engine::json::Schema<GameOver>& engine::json::SchemaOf<GameOver>() {
 namespace Zenmoor::Game::Shoot {
 
 GameOver GameOver::FromUser(int type) {
-  using Data::BaseUser;
   const GameUser& user = GameUser::User();
   GameOver record;  // ucode and uid as the account gives them: no activation-code fallback here
   record.type = type;
@@ -36,8 +35,6 @@ GameOver GameOver::FromUser(int type) {
   record.ss_level = user.ss_level;
   record.bp_level = user.bp_level;
   record.dappid = GameUser::DAPPID;
-  record.mobile = BaseUser::GetMobile();
-  record.acode = BaseUser::GetActivation();
   using Util::SignValue;
   record.sign = Util::GetAppSign({{"ucode", SignValue(record.ucode)},
                                   {"mobile", SignValue(record.mobile)},

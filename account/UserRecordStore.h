@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "account/BaseUser.h"
+#include "account/RecordIdentity.h"
 #include "account/ServerRequest.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
@@ -28,11 +29,9 @@ namespace account_detail {
 template <class R>
 void StampAccount(R& record, const char* dappid) {
   using Zenmoor::Data::BaseUser;
-  std::string ucode = BaseUser::GetUCode();
-  if (ucode.empty()) ucode = BaseUser::GetActivation();
   record.acode = BaseUser::GetActivation();
   record.mobile = BaseUser::GetMobile();
-  record.ucode = ucode;
+  record.ucode = RecordIdentity::RegisteredUCode();
   record.dappid = dappid;
 }
 

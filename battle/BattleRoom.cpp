@@ -331,17 +331,18 @@ void BattleRoom::phase_end() {
   draw_board_ex();
 }
 
+CellInfo BattleRoom::choose_move(int attacker, int victim) const {
+  return model.player(attacker).run_agent(model.table(), model.table_board, model.players(),
+                                          model.player(victim).cell_indexes(), engine::Random::NextSeed());
+}
+
 engine::Routine BattleRoom::play_agent(int attacker, int victim) {
-  auto choose = [this, attacker, victim] {
-    return model.player(attacker).run_agent(model.table(), model.table_board, model.players(),
-                                            model.player(victim).cell_indexes(), engine::Random::NextSeed());
-  };
-  CellInfo choice = choose();
+  CellInfo choice = choose_move(attacker, victim);
   co_await engine::WaitForSeconds(0.5f);
   // Growth or the gale may have changed the board during the pause: a choice that no longer fits
   // is made again on the board as it is now.
   if (!model.allows_move(choice.from_cell, choice.to_cell)) {
-    choice = choose();
+    choice = choose_move(attacker, victim);
     if (choice.from_cell == EMPTY_CELL) {
       game_over();
       co_return;

@@ -96,6 +96,8 @@ class BattleRoom : public engine::Behaviour {
  private:
   void game_over();
   void hide_target_lines();
+  // The computer's choice for `attacker` against `victim` on the board as it is now.
+  CellInfo choose_move(int attacker, int victim) const;
   // One step of a move by side `mover` on screen: looks, sounds, score, gale, turn change.
   void show_step(const MoveStep& step, int mover);
   // The cell's look and sound once `side` has taken it.
