@@ -29,7 +29,7 @@ struct FrontOptions {
   size_t maxConnections = 0;
   // I/O threads; 0: one per core this process may run on.
   unsigned ioThreads = 0;
-  ApiThreading apiThreading = ApiThreading::Queue;
+  ApiThreading apiThreading = ApiThreading::Lock;  // measured faster for reads, alike for writes
   // Browser pages allowed to call the API ("https://host[:port]", normalised).
   std::vector<std::string> webOrigins;
   // Proxies whose X-Forwarded-For names the client (the rate limits count that address).

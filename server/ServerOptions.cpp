@@ -61,7 +61,7 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
                "fill the rankings in Redis anew from PostgreSQL and exit (servers may keep running)");
   app.add_option("--io-threads", options.ioThreads, "threads for TLS and HTTP (default: one per usable core)");
   app.add_option("--api-threading", options.apiThreading,
-                 "how the I/O threads reach the API: queue (one API thread) or lock (each in turn)")
+                 "how the I/O threads reach the API: lock (each in turn) or queue (one API thread)")
       ->capture_default_str();
   app.add_option("--web-origin", options.webOrigins,
                  "a web page origin (https://host[:port]) allowed to call the API from a browser; repeatable");
