@@ -128,6 +128,7 @@ Checked CheckSigned(std::string_view body, const RecordSchema& schema, const std
 ApiHandler::ApiHandler(Store& store, std::string signingKey) : store_(store), signingKey_(std::move(signingKey)) {}
 
 void ApiHandler::LoadRankings() {
+  std::lock_guard lock(loading_);
   store_.LoadRankings();
   rankingsLoaded_ = true;
 }
@@ -182,7 +183,13 @@ ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target,
       } else if (route.handler != &ApiHandler::QueryRanking && Barred(body)) {
         out = Fail(403, "this player is barred");
       } else {
-        if (!rankingsLoaded_) LoadRankings();
+        if (!rankingsLoaded_) {
+          std::lock_guard lock(loading_);
+          if (!rankingsLoaded_) {
+            store_.LoadRankings();
+            rankingsLoaded_ = true;
+          }
+        }
         out = (this->*route.handler)(body);
       }
     } catch (const std::exception& e) {
@@ -190,9 +197,11 @@ ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target,
       spdlog::error("{} failed: {}", path, e.what());
       out = Fail(500, "internal error");
     }
+    std::lock_guard lock(counting_);
     ++requests_[{std::string(route.path), out.status}];
     return out;
   }
+  std::lock_guard lock(counting_);
   ++requests_[{"other", 404}];
   return Fail(404, "no such endpoint");
 }
@@ -206,9 +215,11 @@ std::string ApiHandler::MetricsText() const {
   std::string out =
       "# HELP zenmoor_requests_total API requests answered, by endpoint and status.\n"
       "# TYPE zenmoor_requests_total counter\n";
+  std::unique_lock lock(counting_);
   for (const auto& [key, count] : requests_)
     out += "zenmoor_requests_total{endpoint=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"} " +
            std::to_string(count) + "\n";
+  lock.unlock();
   out += "# HELP zenmoor_ranking_entries Players ranked, by ranking id.\n# TYPE zenmoor_ranking_entries gauge\n";
   std::vector<std::string> ids = {kBattleRank, kShootRank};
   for (std::string_view variant : kClassicVariants) ids.push_back(std::string(kBattleRank) + "_" + std::string(variant));

@@ -8,11 +8,13 @@
 // answered as the first time and nothing is stored again. Places, totals and the top rows come
 // from the store's ranking index (in memory for SQLite, sorted sets in Redis), never from a scan.
 //
-// Not thread-safe: the front runs its calls one at a time (ApiWorker). Several handlers, each on
-// its own thread or in its own process, may share one store.
+// Thread-safe as its store is (both are): calls may run side by side, and SetClock comes before the
+// first. Several handlers, each in its own process, may share one store.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <functional>
 #include <map>
 #include <optional>
@@ -70,7 +72,9 @@ class ApiHandler {
 
   Store& store_;
   std::string signingKey_;
-  bool rankingsLoaded_ = false;
+  std::atomic<bool> rankingsLoaded_{false};
+  std::mutex loading_;
+  mutable std::mutex counting_;  // guards requests_
   std::map<std::pair<std::string, int>, unsigned long long> requests_;  // (endpoint, status) -> count
   std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
   static constexpr RateLimit kPerAddress{"address", kAddressPerSecond, kAddressBurst};
