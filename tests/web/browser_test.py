@@ -208,6 +208,8 @@ def run(args, work):
         aspect = browser.evaluate("canvas.clientWidth / canvas.clientHeight")
         check(abs(aspect - 9 / 16) < 0.01, "the canvas keeps 9:16 in the window: %s" % aspect)
         browser.wait_until("Module.zmFullFont === true", 60, "the whole font arrives after the start")
+        # Sound plays through the page's Web Audio (SDL's audio opened, not the silent stand-in).
+        check(browser.evaluate("!!(Module.SDL2 && Module.SDL2.audioContext)"), "the game's sound opened")
         shot("1-home")
         game.click("Canvas/StartButton")
         game.wait_scene("BattleMain")
