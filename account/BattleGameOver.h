@@ -7,7 +7,7 @@
 #include <string>
 
 #include "account/GameOverBase.h"
-#include "battle/rules/BattleTypes.h"
+#include "account/BattleGameModel.h"
 
 namespace Zenmoor::Game::Battle {
 

@@ -12,7 +12,7 @@
 #include "account/AppSign.h"
 #include "account/GameUserPassBase.h"
 #include "account/UserRecordStore.h"
-#include "battle/rules/BattleTypes.h"
+#include "account/BattleGameModel.h"
 #include "engine/json/Json.h"
 #include "util/DateTime.h"
 

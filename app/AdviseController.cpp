@@ -1,10 +1,5 @@
-#include "account/AdviseController.h"
+#include "app/AdviseController.h"
 
-#include "account/AppSign.h"
-#include "account/BaseUser.h"
-#include "account/Constant.h"
-#include "account/RecordIdentity.h"
-#include "account/ServerRequest.h"
 #include "app/CanvasOverlay.h"
 #include "app/Show.h"
 #include "engine/core/GameObject.h"
@@ -13,42 +8,6 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "util/Util.h"
-
-bool AdviseUser::Submit(AdviseUser record, Callback callback) {
-  try {
-    RecordIdentity::Current().ApplyTo(record);  // as the account is when it is sent; no activation-code fallback
-    record.dappid = "message";
-    const std::string url = Constant::Message();
-    engine::Debug::Log(" url : " + url);
-    record.sign = Util::GetIdentitySign(record);
-    ServerRequest::Send<AdviseUser>(
-        ServerRequest::Signed(url, engine::json::Write(record)),
-        [callback = std::move(callback)](std::unique_ptr<AdviseUser> reply, ServerRequest::Outcome,
-                                         const engine::net::HttpResult& result) {
-          engine::Debug::Log(" Question : " + ServerRequest::Describe(result));
-          if (result.response) {
-            engine::Debug::Log(" Question : " + std::to_string(result.response->status));
-            engine::Debug::Log(" Question: " + result.response->body);
-          }
-          if (callback) callback(result.ok() ? reply.get() : nullptr);
-        });
-    return true;
-  } catch (const std::exception& e) {
-    Zenmoor::Base::Show::View(std::string("登陆失败") + e.what());
-    engine::Debug::LogError(e.what());
-    return false;
-  }
-}
-
-template <>
-const engine::json::Schema<AdviseUser>& engine::json::SchemaOf<AdviseUser>() {
-  static const Schema<AdviseUser> schema = Schema<AdviseUser>()
-                                               .Fields(SchemaOf<ModelBase>())
-                                               .Field("ask", &AdviseUser::ask)
-                                               .Field("q", &AdviseUser::q)
-                                               .Field("contact", &AdviseUser::contact);
-  return schema;
-}
 
 namespace Zenmoor::Base {
 namespace {
@@ -91,6 +50,7 @@ void AdviseController::OnSubmit() {
   record.contact = contactText;
   record.dappid = dappid;
   engine::Ref<AdviseController> self(this);
+  std::string why;
   sending_ = AdviseUser::Submit(std::move(record), [self, question](const AdviseUser* reply) {
     if (self) self->sending_ = false;
     if (!Accepted(reply)) {
@@ -101,7 +61,8 @@ void AdviseController::OnSubmit() {
     Show::View(kSent);
     // Only the question that was sent is cleared, not one typed while it was on its way.
     if (self && self->qu && self->qu->text() == question) self->qu->setText("");
-  });
+  }, &why);
+  if (!sending_) Show::View("登陆失败" + why);
 }
 
 void AdviseController::OnEmail() { Util::OpenEmail(); }

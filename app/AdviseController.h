@@ -9,32 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "account/ModelBase.h"
+#include "account/AdviseUser.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
-#include "engine/json/Json.h"
 
 namespace engine::ui {
 class Dropdown;
 class InputField;
 }  // namespace engine::ui
-
-// The feedback record: the category caption, the question and the contact.
-class AdviseUser : public ModelBase {
- public:
-  std::optional<std::string> ask;
-  std::optional<std::string> q;
-  std::optional<std::string> contact;
-
-  using Callback = std::function<void(const AdviseUser* reply)>;
-  // Signs and sends the record (dappid "message"); the callback gets the reply or null without one.
-  // When the request cannot be built the toast says "登陆失败" with the reason and the callback
-  // does not run; the return value is false then.
-  static bool Submit(AdviseUser record, Callback callback);
-};
-
-template <>
-const engine::json::Schema<AdviseUser>& engine::json::SchemaOf<AdviseUser>();
 
 namespace Zenmoor::Base {
 

@@ -1,4 +1,4 @@
-#include "account/UpdateController.h"
+#include "battle/UpdateController.h"
 
 #include "account/BattleGameUser.h"
 #include "app/CanvasOverlay.h"

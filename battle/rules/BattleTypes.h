@@ -5,13 +5,14 @@
 #include <functional>
 #include <string_view>
 
+#include "account/BattleGameModel.h"
+
 namespace Zenmoor::Game::Battle {
 
 // Value stored for an empty cell (and the initial selected cell).
 inline constexpr int EMPTY_CELL = 32767;
 
 enum class CELL_TYPE : int { CELL = 0, AI = 1, BODY = 2 };
-enum class GAME_MODEL : int { CHALLENGE = 0, CLASSICS = 1 };
 enum class PLAYER_STATE : int { HUMAN = 0, AI = 1 };
 
 std::string_view ToString(CELL_TYPE t);

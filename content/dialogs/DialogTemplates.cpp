@@ -1,7 +1,7 @@
 #include "content/dialogs/DialogTemplates.h"
 
-#include "account/AdviseController.h"
-#include "account/UpdateController.h"
+#include "app/AdviseController.h"
+#include "battle/UpdateController.h"
 #include "app/VictoryEffectsController.h"
 #include "content/art/PaintCache.h"
 #include "content/scenes/ScreenKit.h"

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <string>
 
-#include "account/AdviseController.h"
+#include "app/AdviseController.h"
 #include "account/Constant.h"
-#include "account/UpdateController.h"
+#include "battle/UpdateController.h"
 #include "app/AppController.h"
 #include "battle/AudioController.h"
 #include "battle/BattleRoom.h"

@@ -2,7 +2,7 @@
 // dialog, and the battle screens' first frames.
 #include <gtest/gtest.h>
 
-#include "account/AdviseController.h"
+#include "app/AdviseController.h"
 #include "account/BattleGameUser.h"
 #include "app/AppController.h"
 #include "app/AppQuitController.h"

@@ -16,7 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "account/AdviseController.h"
+#include "app/AdviseController.h"
 #include "account/Constant.h"
 #include "app/Loading.h"
 #include "ranks/RanksControl.h"

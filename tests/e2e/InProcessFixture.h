@@ -6,10 +6,10 @@
 
 #include <thread>
 
-#include "account/AdviseController.h"
+#include "app/AdviseController.h"
 #include "account/BaseUser.h"
 #include "account/BattleGameUser.h"
-#include "account/UpdateController.h"
+#include "battle/UpdateController.h"
 #include "app/Show.h"
 #include "content/Content.h"
 #include "engine/core/Config.h"
