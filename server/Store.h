@@ -103,7 +103,8 @@ class Store {
   virtual bool IsBarred(std::string_view ucode) = 0;
 
   // A token bucket per (limit, key), shared by every handler of the store: true when one more
-  // request may pass at `now`.
+  // request may pass. The embedded store counts time by `now`; the Redis one by Redis's own clock,
+  // the one clock every instance shares.
   virtual bool Allow(const RateLimit& limit, const std::string& key, std::chrono::steady_clock::time_point now) = 0;
 
   // Forgets the replies to registrations and messages stored more than `age` ago: the same record
