@@ -14,6 +14,7 @@
 #include "battle/UIController.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpClient.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "app/AdviseController.h"
@@ -104,6 +105,10 @@ class BoardButtons : public InProcess {
                           [](const std::string& p) { return !p.ends_with("/QuitButton"); });
     size_t pressed = 0;
     for (const std::string& path : buttons) {
+      // What the last press asked of the server is answered first (that takes real time, which a
+      // loaded machine stretches), so that its busy overlay or notice does not fall on this press.
+      ASSERT_TRUE(RunUntil([] { return engine::net::HttpClient::Get().pending() == 0; }))
+          << screen << ": a request to the server is still open";
       CloseOverlays();
       engine.Step(1 / 60.f);
       reach();
