@@ -111,7 +111,7 @@ int RandomRange(int min, int max);
 // Every line of a UTF-8 text file under its 0-based number (line ends "\n", "\r\n" or "\r"); an
 // empty map when the file does not exist or cannot be read.
 std::map<int, std::string> ReadFile(const std::string& path);
-// Puts the text on the system clipboard (an in-process clipboard while SDL video is not running,
+// Puts the text on the system clipboard (an in-process clipboard while the system clipboard is out of reach,
 // as in headless runs). False when the system refused it.
 bool CopyToClipboard(std::string_view s);
 // What CopyToClipboard last put there (read back from the system clipboard when it is in use).

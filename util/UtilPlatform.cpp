@@ -1,10 +1,9 @@
 // The parts of Util that reach the platform: scenes, the camera, the clipboard and the mail link.
-#include <SDL.h>
-
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/input/SystemServices.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "util/Util.h"
@@ -12,7 +11,7 @@
 namespace Util {
 
 namespace {
-// Holds the clipboard while SDL video is not running (headless runs, tests).
+// Holds the clipboard while the system's is out of reach (headless runs, tests).
 std::string& LocalClipboard() {
   static std::string text;
   return text;
@@ -56,12 +55,13 @@ void SetCameraSize(float defaultSize, float xSize) {
 
 bool CopyToClipboard(std::string_view s) {
   std::string text(s);
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+  if (!engine::SystemServices::HasClipboard()) {
     LocalClipboard() = text;
     return true;
   }
-  if (SDL_SetClipboardText(text.c_str()) != 0) {
-    engine::Debug::LogError(std::string("CopyToClipboard failed: ") + SDL_GetError());
+  std::string error;
+  if (!engine::SystemServices::SetClipboardText(text, &error)) {
+    engine::Debug::LogError("CopyToClipboard failed: " + error);
     return false;
   }
   LocalClipboard() = text;
@@ -69,11 +69,8 @@ bool CopyToClipboard(std::string_view s) {
 }
 
 std::string ClipboardText() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return LocalClipboard();
-  char* text = SDL_GetClipboardText();
-  std::string out = text ? text : "";
-  SDL_free(text);
-  return out;
+  if (!engine::SystemServices::HasClipboard()) return LocalClipboard();
+  return engine::SystemServices::ClipboardText();
 }
 
 void DeclareConfiguration() {
@@ -108,8 +105,9 @@ bool OpenEmail() {
     engine::Debug::Log("OpenEmail (headless, not opened): " + *link);
     return true;
   }
-  if (SDL_OpenURL(link->c_str()) != 0) {
-    engine::Debug::LogError(std::string("OpenEmail failed: ") + SDL_GetError());
+  std::string error;
+  if (!engine::SystemServices::OpenURL(*link, &error)) {
+    engine::Debug::LogError("OpenEmail failed: " + error);
     return false;
   }
   return true;

@@ -1,16 +1,16 @@
 #include "battle/rules/cli/RulesCli.h"
 
-#include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
 
 #include "battle/rules/BattleBoard.h"
+#include "engine/json/Json.h"
 
 namespace Zenmoor::Game::Battle::RulesCli {
 
 namespace {
 
-using json = nlohmann::json;
+using json = engine::json::Value;
 
 struct BadRequest : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -235,7 +235,7 @@ std::string Reply(std::string_view line, Session::State* session) {
   } catch (const std::exception& e) {
     reply = {{"ok", false}, {"error", e.what()}};
   }
-  return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+  return engine::json::Dump(reply);
 }
 
 }  // namespace
