@@ -14,6 +14,7 @@
 #include "content/Content.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
 #include "engine/input/DriverCommands.h"
@@ -41,6 +42,8 @@ void RegisterGameCommands() {
   done = true;
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // As under --drive: the log is kept for the "log" command, not written to the console.
+  engine::LogSetup::Init(/*quietConsole=*/true);
   engine::Driver::RegisterPrefsCommands();
   engine::ui::RegisterDriverCommands();
   engine::AudioSystem::RegisterDriverCommands();
@@ -57,7 +60,9 @@ const std::string& ScratchFile() {
 }
 
 // The line as the driver gets it: counts of frames held to `left` (and to one command's share),
-// screenshots written to the scratch file. Lines that need no change pass byte for byte.
+// screenshots written to the scratch file. Lines that need no change pass byte for byte. "quit"
+// ends the input unsent (empty), as it ends the driver's reading: sent, it would end the engine
+// that the next inputs play on.
 std::string Bounded(std::string_view line, long long left) {
   json request = json::parse(line.begin(), line.end(), nullptr, false);
   if (request.is_discarded() || !request.is_object()) return std::string(line);
@@ -73,6 +78,7 @@ std::string Bounded(std::string_view line, long long left) {
     }
   };
   const std::string name = *cmd;
+  if (name == "quit") return {};
   if (name == "frames") cap("n", static_cast<double>(most));
   if (name == "seconds") {
     cap("s", static_cast<double>(most) / 60.0);
@@ -156,7 +162,9 @@ void CheckCommandLines(std::string_view input) {
     ++lines;
     const long long left = kMaxFramesPerInput - static_cast<long long>(engine.time().frameCount - firstFrame);
     if (left <= 0) break;
-    CheckReply(line, engine::Driver::Execute(Bounded(line, left)));
+    const std::string sent = Bounded(line, left);
+    if (sent.empty()) break;
+    CheckReply(line, engine::Driver::Execute(sent));
   }
   std::error_code ec;
   std::filesystem::remove(ScratchFile(), ec);

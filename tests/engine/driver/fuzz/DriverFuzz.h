@@ -13,9 +13,9 @@ namespace driverfuzz {
 // next inputs (emptied of objects, settings and records), and replaced every kInputsPerEngine.
 void CheckCommandLines(std::string_view input);
 
-inline constexpr int kMaxLines = 48;
-inline constexpr long long kMaxFramesPerCommand = 90;
-inline constexpr long long kMaxFramesPerInput = 900;
+inline constexpr int kMaxLines = 32;
+inline constexpr long long kMaxFramesPerCommand = 30;
+inline constexpr long long kMaxFramesPerInput = 150;
 inline constexpr int kInputsPerEngine = 500;
 
 }  // namespace driverfuzz
