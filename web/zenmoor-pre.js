@@ -13,27 +13,43 @@
   // Write-backs of the data folder after each durable save, one at a time; a save during one runs
   // another after it, so the last save always reaches the store.
   var syncing = false, again = false;
+  function runSync() {
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.error("zenmoor: the data folder could not be saved in the browser:", err);
+      Module["zmSaves"] = (Module["zmSaves"] || 0) + 1;
+      if (again) {
+        again = false;
+        runSync();
+      }
+    });
+  }
   function writeBack() {
     if (!Module["zmDataWriter"]) return;
     if (syncing) {
       again = true;
       return;
     }
-    syncing = true;
     // After the current frame: the save that asked has then finished its writes.
-    setTimeout(function () {
-      FS.syncfs(false, function (err) {
-        syncing = false;
-        if (err) console.error("zenmoor: the data folder could not be saved in the browser:", err);
-        Module["zmSaves"] = (Module["zmSaves"] || 0) + 1;
-        if (again) {
-          again = false;
-          writeBack();
-        }
-      });
-    }, 0);
+    syncing = true;
+    setTimeout(runSync, 0);
   }
   Module["zmDataSaved"] = writeBack;
+  // A tab being hidden or closed writes back at once: the browser may not run a write-back that was
+  // still waiting for the end of its frame.
+  function writeBackNow() {
+    if (!Module["zmDataWriter"] || !Module["calledRun"]) return;
+    if (syncing) {
+      again = true;
+      return;
+    }
+    runSync();
+  }
+  addEventListener("pagehide", writeBackNow);
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") writeBackNow();
+  });
   Module["zmSavePending"] = function () { return syncing || again; };
 
   function takeLock(done) {
