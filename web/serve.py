@@ -8,6 +8,7 @@ import os
 import signal
 import ssl
 import sys
+import urllib.parse
 
 TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".html": "text/html; charset=utf-8",
          ".css": "text/css", ".json": "application/json", ".data": "application/octet-stream",
@@ -42,7 +43,7 @@ def handler(root, config_text):
             self.do_GET()
 
         def do_GET(self):
-            path = self.path.split("?", 1)[0].split("#", 1)[0]
+            path = urllib.parse.unquote(self.path.split("?", 1)[0].split("#", 1)[0])
             if path == "/":
                 path = "/index.html"
             if path == "/config.json":
