@@ -10,7 +10,7 @@ namespace Zenmoor::Base {
 KeptOverlays::KeptOverlays() {
   auto& engine = engine::Engine::Current();
   endHook_ = engine.AddHook(engine::Phase::EndFrame, [this] { BeforeSwitch(); });
-  inputHook_ = engine.AddHook(engine::Phase::Input, [this] { Reattach(); });
+  inputHook_ = engine.AddHook(engine::Phase::Input, [this] { Reattach(); }, engine::HookOrder::SceneAttach);
 }
 
 KeptOverlays::~KeptOverlays() {

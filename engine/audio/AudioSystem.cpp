@@ -12,7 +12,7 @@ namespace engine {
 AudioSystem::AudioSystem() {
   Engine& e = Engine::Current();
   backend_ = OpenBackend(e.options().headless);
-  hook_ = e.AddHook(Phase::Late, [this] { Update(); });
+  hook_ = e.AddHook(Phase::Late, [this] { Update(); }, HookOrder::Audio);
   RegisterDriverCommands();
 }
 

@@ -115,10 +115,21 @@ void Engine::KeepAcrossScenes(GameObject& obj) {
   }
 }
 
-Engine::HookId Engine::AddHook(Phase phase, std::function<void()> fn) {
+Engine::HookId Engine::AddHook(Phase phase, std::function<void()> fn, int order) {
   HookId id = nextHook_++;
-  hooks_[static_cast<int>(phase)].push_back({id, std::move(fn)});
+  if (runningPhase_ == static_cast<int>(phase)) {
+    addedWhileRunning_.push_back({id, std::move(fn), order});  // placed once the phase has run
+  } else {
+    InsertHook(phase, {id, std::move(fn), order});
+  }
   return id;
+}
+
+void Engine::InsertHook(Phase phase, Hook hook) {
+  auto& list = hooks_[static_cast<int>(phase)];
+  auto at = std::upper_bound(list.begin(), list.end(), hook.order,
+                             [](int order, const Hook& h) { return order < h.order; });
+  list.insert(at, std::move(hook));
 }
 
 void Engine::RemoveHook(HookId id) {
@@ -127,10 +138,14 @@ void Engine::RemoveHook(HookId id) {
       if (h.id == id) h.fn = nullptr;
     }
   }
+  for (auto& h : addedWhileRunning_) {
+    if (h.id == id) h.fn = nullptr;
+  }
 }
 
 void Engine::RunHooks(Phase phase) {
   auto& list = hooks_[static_cast<int>(phase)];
+  runningPhase_ = static_cast<int>(phase);
   bool holes = false;
   for (size_t i = 0, n = list.size(); i < n; ++i) {
     if (list[i].fn) {
@@ -139,8 +154,16 @@ void Engine::RunHooks(Phase phase) {
       holes = true;
     }
   }
+  runningPhase_ = -1;
   if (holes) {
     list.erase(std::remove_if(list.begin(), list.end(), [](const Hook& h) { return !h.fn; }), list.end());
+  }
+  if (!addedWhileRunning_.empty()) {
+    std::vector<Hook> added;
+    added.swap(addedWhileRunning_);
+    for (Hook& h : added) {
+      if (h.fn) InsertHook(phase, std::move(h));
+    }
   }
 }
 

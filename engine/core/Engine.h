@@ -30,7 +30,26 @@
 
 namespace engine {
 
+// The phases of a frame, in the order Step runs them:
+//   Input -> Physics -> every behaviour's Update -> routines due -> every behaviour's LateUpdate ->
+//   Late -> Render -> end-of-frame routines -> EndFrame -> deferred destruction -> scene switch.
+// Behaviours' hooks run in the order the behaviours were attached; an engine hook (AddHook) runs
+// within its phase by its HookOrder, lowest first, hooks of the same order in the order they
+// were added.
 enum class Phase { Input, Physics, Late, Render, EndFrame, Count };
+
+// Where the engine's own hooks stand within their phase; hooks of the game that state no order
+// run after them (App).
+namespace HookOrder {
+inline constexpr int InputEvents = 0;     // Input: the frame's pointer, touch, key and driver events
+inline constexpr int SceneAttach = 5;     // Input: objects kept across a scene switch join the new scene
+inline constexpr int NetCompletions = 10; // Input: HTTP completions, after the frame's input
+inline constexpr int PhysicsStep = 0;     // Physics: the 2D world steps and delivers its contacts
+inline constexpr int Tweens = 0;          // Late: tweens advance (their callbacks may play sounds)
+inline constexpr int Audio = 10;          // Late: the sound system, after the tweens
+inline constexpr int Draw = 0;            // Render: the frame is drawn
+inline constexpr int App = 100;           // anything else, in the order it was added
+}  // namespace HookOrder
 
 struct EngineOptions {
   bool headless = true;
@@ -76,7 +95,9 @@ class Engine {
   void SendApplicationPause(bool paused);
 
   using HookId = int;
-  HookId AddHook(Phase phase, std::function<void()> fn);
+  // Runs `fn` in `phase` every frame, at `order` within it (HookOrder); a hook added while its
+  // phase runs first runs in the next frame.
+  HookId AddHook(Phase phase, std::function<void()> fn, int order = HookOrder::App);
   void RemoveHook(HookId id);
 
   template <class T>
@@ -118,6 +139,8 @@ class Engine {
   void RunUpdates();
   void RunLateUpdates();
   void RunHooks(Phase phase);
+  struct Hook;
+  void InsertHook(Phase phase, Hook hook);
   void Cleanup();
   void DestroyAllObjects();
   void SwitchScene();
@@ -143,13 +166,16 @@ class Engine {
   bool quitRequested_ = false;
   bool shutDown_ = false;
   struct Hook {
-    HookId id;
+    HookId id = 0;
     std::function<void()> fn;
+    int order = HookOrder::App;
   };
-  // A deque, so that a hook added while its phase runs (a service made on first use inside a
-  // hook) does not move the hook that is running.
+  // Each phase's hooks sorted by order; one added while its phase runs (a service made on first use
+  // inside a hook) waits in addedWhileRunning_, so the list being run never moves.
   std::deque<Hook> hooks_[static_cast<int>(Phase::Count)];
   HookId nextHook_ = 1;
+  int runningPhase_ = -1;                 // the phase whose hooks run now, -1 outside them
+  std::vector<Hook> addedWhileRunning_;  // hooks added to that phase meanwhile
   std::vector<std::unique_ptr<Service>> services_;
   std::map<std::type_index, size_t> serviceIndex_;
   Engine* previous_ = nullptr;

@@ -67,7 +67,7 @@ double Now() { return Engine::Current().time().unscaledTime; }
 InputSystem::InputSystem() {
   // Touches drive the pointer here; SDL's own mouse events made from touches would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  hook_ = Engine::Current().AddHook(Phase::Input, [this] { OnInputPhase(); });
+  hook_ = Engine::Current().AddHook(Phase::Input, [this] { OnInputPhase(); }, HookOrder::InputEvents);
 }
 
 InputSystem::~InputSystem() {

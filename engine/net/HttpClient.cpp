@@ -90,7 +90,7 @@ HttpClient::HttpClient() {
   GlobalInit();
   multi_ = curl_multi_init();
   engine_ = Engine::TryCurrent();
-  if (engine_) hook_ = engine_->AddHook(Phase::Input, [this] { Poll(); });
+  if (engine_) hook_ = engine_->AddHook(Phase::Input, [this] { Poll(); }, HookOrder::NetCompletions);
 }
 
 HttpClient::~HttpClient() {

@@ -119,7 +119,7 @@ struct HttpClient::Transfer {
 HttpClient::HttpClient() {
   GlobalInit();
   engine_ = Engine::TryCurrent();
-  if (engine_) hook_ = engine_->AddHook(Phase::Input, [this] { Poll(); });
+  if (engine_) hook_ = engine_->AddHook(Phase::Input, [this] { Poll(); }, HookOrder::NetCompletions);
 }
 
 HttpClient::~HttpClient() {

@@ -122,7 +122,7 @@ PhysicsWorld2D::PhysicsWorld2D()
   world_->SetAllowSleeping(true);
   entered_.reserve(64);
   delivering_.reserve(64);
-  hook_ = Engine::Current().AddHook(Phase::Physics, [this] { Step(Time::deltaTime()); });
+  hook_ = Engine::Current().AddHook(Phase::Physics, [this] { Step(Time::deltaTime()); }, HookOrder::PhysicsStep);
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {

@@ -440,7 +440,7 @@ bool DrawsOnTheCpu(SDL_Renderer* r) {
 }  // namespace
 
 Renderer::Renderer() {
-  hook_ = Engine::Current().AddHook(Phase::Render, [this] { OnRenderPhase(); });
+  hook_ = Engine::Current().AddHook(Phase::Render, [this] { OnRenderPhase(); }, HookOrder::Draw);
 }
 
 Renderer::~Renderer() {

@@ -43,7 +43,7 @@ TweenManager::TweenManager() : engine_(&Engine::Current()) {
   nodes_.reserve(64);
   free_.reserve(64);
   roots_.reserve(64);
-  hook_ = engine_->AddHook(Phase::Late, [this] { Update(); });
+  hook_ = engine_->AddHook(Phase::Late, [this] { Update(); }, HookOrder::Tweens);
 }
 
 TweenManager::~TweenManager() { engine_->RemoveHook(hook_); }
