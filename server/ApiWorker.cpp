@@ -5,7 +5,9 @@
 namespace Zenmoor::Server {
 
 bool ParseApiThreading(std::string_view text, ApiThreading& out) {
-  if (text == "queue") {
+  if (text == "concurrent") {
+    out = ApiThreading::Concurrent;
+  } else if (text == "queue") {
     out = ApiThreading::Queue;
   } else if (text == "lock") {
     out = ApiThreading::Lock;
@@ -41,6 +43,12 @@ void ApiWorker::Stop() {
 }
 
 void ApiWorker::Run(std::function<void()> job) {
+  if (mode_ == ApiThreading::Concurrent) {
+    ++waiting_;  // counted while it runs, as the other modes count theirs
+    job();
+    --waiting_;
+    return;
+  }
   if (mode_ == ApiThreading::Lock) {
     ++waiting_;
     std::lock_guard lock(mutex_);

@@ -1,6 +1,6 @@
-// Lets the I/O threads of the HTTPS front share one API handler, which is not thread-safe: its calls
-// run one at a time, either on a thread of their own fed by a queue (the I/O threads go on with TLS
-// and parsing meanwhile) or on the calling I/O thread under a lock.
+// How the I/O threads of the HTTPS front reach the API handler: side by side (the handler and its
+// store guard themselves), or one call at a time, either on a thread of their own fed by a queue (the
+// I/O threads go on with TLS and parsing meanwhile) or on the calling I/O thread under a lock.
 #pragma once
 
 #include <atomic>
@@ -14,11 +14,12 @@
 namespace Zenmoor::Server {
 
 enum class ApiThreading {
-  Queue,  // one API thread; I/O threads hand requests to it
-  Lock,   // the I/O thread that read a request runs it, one at a time
+  Concurrent,  // the I/O thread that read a request runs it, whatever the others run
+  Lock,        // the I/O thread that read a request runs it, one at a time
+  Queue,       // one API thread; I/O threads hand requests to it
 };
 
-// "queue" or "lock"; false for any other text.
+// "concurrent", "lock" or "queue"; false for any other text.
 bool ParseApiThreading(std::string_view text, ApiThreading& out);
 
 class ApiWorker {
@@ -33,8 +34,8 @@ class ApiWorker {
   // Ends the API thread after the call under way; calls still queued are dropped unanswered.
   void Stop();
 
-  // Runs `job` in its turn: later on the API thread, or now under the lock. The job hands its result
-  // back to its connection itself.
+  // Runs `job` in its turn: now, now under the lock, or later on the API thread. The job hands its
+  // result back to its connection itself.
   void Run(std::function<void()> job);
 
   // Calls waiting for their turn (any thread).

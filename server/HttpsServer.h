@@ -4,8 +4,8 @@
 // the same query sent as POST, as a browser must, is answered alike), and 30-second limits on the
 // handshake and on each request.
 //
-// TLS and HTTP run on several I/O threads, each connection on a strand of its own; the API handler,
-// which is not thread-safe, is called one request at a time through an ApiWorker. Connections are
+// TLS and HTTP run on several I/O threads, each connection on a strand of its own; they reach the
+// API handler through an ApiWorker (side by side, or one request at a time). Connections are
 // capped; a failing accept (out of descriptors) is retried after a growing pause, and repeated
 // failures are logged once per interval with a count. CORS headers go only to the configured web
 // origins. The certificate can be replaced while the server runs (SIGHUP, or the files changing):
@@ -29,7 +29,7 @@ struct FrontOptions {
   size_t maxConnections = 0;
   // I/O threads; 0: one per core this process may run on.
   unsigned ioThreads = 0;
-  ApiThreading apiThreading = ApiThreading::Lock;  // measured faster for reads, alike for writes
+  ApiThreading apiThreading = ApiThreading::Concurrent;  // measured the fastest of the three
   // Browser pages allowed to call the API ("https://host[:port]", normalised).
   std::vector<std::string> webOrigins;
   // Proxies whose X-Forwarded-For names the client (the rate limits count that address).

@@ -61,7 +61,7 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
                "fill the rankings in Redis anew from PostgreSQL and exit (servers may keep running)");
   app.add_option("--io-threads", options.ioThreads, "threads for TLS and HTTP (default: one per usable core)");
   app.add_option("--api-threading", options.apiThreading,
-                 "how the I/O threads reach the API: lock (each in turn) or queue (one API thread)")
+                 "how I/O threads call the API: concurrent, lock (one at a time) or queue (one API thread)")
       ->capture_default_str();
   app.add_option("--web-origin", options.webOrigins,
                  "a web page origin (https://host[:port]) allowed to call the API from a browser; repeatable");
@@ -86,8 +86,8 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? -1 : 2;
   }
-  if (options.apiThreading != "queue" && options.apiThreading != "lock") {
-    std::cerr << "zenmoor-server: --api-threading is queue or lock\n";
+  if (options.apiThreading != "concurrent" && options.apiThreading != "queue" && options.apiThreading != "lock") {
+    std::cerr << "zenmoor-server: --api-threading is concurrent, lock or queue\n";
     return 2;
   }
   for (std::string& origin : options.webOrigins) {

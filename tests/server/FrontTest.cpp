@@ -80,14 +80,24 @@ TEST(ApiWorker, RunsOneCallAtATimeWhateverTheThreads) {
     EXPECT_EQ(order.size(), static_cast<size_t>(kThreads * kEach)) << static_cast<int>(mode);
     EXPECT_EQ(worker.waiting(), 0u);
   }
+  // Side by side: each call runs at once on the thread that asked.
+  ApiWorker concurrent(ApiThreading::Concurrent);
+  const auto caller = std::this_thread::get_id();
+  std::thread::id ranOn;
+  concurrent.Run([&] { ranOn = std::this_thread::get_id(); });
+  EXPECT_EQ(ranOn, caller);
+
   ApiThreading parsed;
-  EXPECT_TRUE(ParseApiThreading("lock", parsed));
-  EXPECT_EQ(parsed, ApiThreading::Lock);
+  for (auto [text, mode] : {std::pair{"lock", ApiThreading::Lock}, std::pair{"queue", ApiThreading::Queue},
+                            std::pair{"concurrent", ApiThreading::Concurrent}}) {
+    EXPECT_TRUE(ParseApiThreading(text, parsed)) << text;
+    EXPECT_EQ(parsed, mode) << text;
+  }
   EXPECT_FALSE(ParseApiThreading("threads", parsed));
 }
 
 TEST(HttpsFront, ManyThreadsServeConcurrentClientsAndLoseNoWrite) {
-  for (ApiThreading mode : {ApiThreading::Queue, ApiThreading::Lock}) {
+  for (ApiThreading mode : {ApiThreading::Concurrent, ApiThreading::Queue, ApiThreading::Lock}) {
     zmtest::TempFolder folder;
     FrontOptions options;
     options.ioThreads = 4;
