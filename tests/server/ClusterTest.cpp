@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -294,6 +295,12 @@ TEST(ClusterScript, StartsADeploymentThatServesThroughTheBalancerAndStopsAllOfIt
     zmtest::Child child(argv, folder.File("script.log"));
     return child.Wait();
   };
+  // Whatever fails below, what the script started is stopped.
+  struct StopAtEnd {
+    std::function<int(const std::vector<std::string>&)> run;
+    std::string dir;
+    ~StopAtEnd() { run({"stop", "--dir", dir}); }
+  } stopAtEnd{run, dir};
   const int started = run({"start", "--dir", dir, "--instances", "2", "--server", ZM_SERVER_EXE});
   ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << zmtest::ReadText(folder.File("script.log"));
   std::vector<std::pair<std::string, pid_t>> started_pids;
