@@ -53,7 +53,7 @@ GameOver GameOver::FromUser() {
 
 void GameOver::SendGameOver(Callback callback, int type) {
   account_detail::SubmitGameOver<GameOver, GameUser>(
-      std::move(callback), type, [] { return FromUser(); }, &Constant::OstrelGameOver, "battle");
+      std::move(callback), type, &FromUser, &Constant::OstrelGameOver, "battle");
 }
 
 }  // namespace Zenmoor::Game::Battle

@@ -62,8 +62,7 @@ void GameoverController::OnShowGameoverSuccess() {
 
 void GameoverController::RecordVictory() {
   GameUser::User().level += 1;
-  EndOfBattleBookkeeping();
-  SubmitGameOver();
+  RecordBattleEnd();
 }
 
 void GameoverController::ShowVictory() {
@@ -81,8 +80,7 @@ void GameoverController::OnShowGameoverFailed() {
   ShowFinalCount();
   GameUser& user = GameUser::User();
   if (user.model == GAME_MODEL::CLASSICS) {
-    EndOfBattleBookkeeping();
-    SubmitGameOver();
+    RecordBattleEnd();
     ShowMedal();
     ShowText(score, "SCORE：" + std::to_string(user.score));
     ShowText(best, "BEST：" + std::to_string(user.best_score));

@@ -26,9 +26,8 @@ void RegisterUser(int action, std::function<void(GameUser*)> callback) {
 
 void SaveUser() { GameUser::UpdateData(); }
 
-void EndOfBattleBookkeeping() { GameUser::User().GameOverUpdate(); }
-
-void SubmitGameOver() {
+void RecordBattleEnd() {
+  GameUser::User().GameOverUpdate();
   GameOver::SendGameOver([](auto&&...) {}, 0);  // fire and forget: nothing local changes
 }
 

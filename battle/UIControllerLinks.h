@@ -18,10 +18,9 @@ bool RegistrationDue(double hours);
 void RegisterUser(int action, std::function<void(GameUser*)> callback);
 // Saves the shared record.
 void SaveUser();
-// The end-of-battle bookkeeping (play count, new best, action).
-void EndOfBattleBookkeeping();
-// Sends the game-over record when the battle set a new best (fire and forget).
-void SubmitGameOver();
+// The end-of-battle bookkeeping (play count, new best, action), then the game-over record sent
+// when the battle set a new best (fire and forget).
+void RecordBattleEnd();
 void SetMusic(int on);
 void SetSound(int on);
 void PlaySuccessSound();
