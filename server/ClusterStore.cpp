@@ -58,6 +58,32 @@ ClusterStore::ClusterStore(ClusterSettings settings)
       pool_(settings_.postgres, settings_.pool),
       redis_(settings_.redis, settings_.redisPassword, settings_.redisPrefix, settings_.pool) {}
 
+ClusterStore::~ClusterStore() {
+  std::lock_guard lock(rebuilding_);
+  if (rebuilder_.joinable()) rebuilder_.join();
+}
+
+void ClusterStore::RebuildInBackground() {
+  std::lock_guard lock(rebuilding_);
+  if (rebuildRunning_) return;
+  if (rebuilder_.joinable()) rebuilder_.join();  // the last one, ended
+  // One instance at a time; if it dies, another takes over when the lock lapses (a second rebuild
+  // at once would only be work done twice).
+  if (!redis_.TakeRebuildLock(120)) return;
+  rebuildRunning_ = true;
+  rebuilder_ = std::thread([this] {
+    try {
+      spdlog::warn("rankings: Redis holds none, filling them from PostgreSQL");
+      const long long entries = RebuildRankings();
+      spdlog::info("rankings: {} entries rebuilt", entries);
+      redis_.DropRebuildLock();
+    } catch (const std::exception& e) {
+      spdlog::error("rankings: the rebuild failed: {}", e.what());
+    }
+    rebuildRunning_ = false;
+  });
+}
+
 bool ClusterStore::Open(std::string& error) {
   try {
     if (!pool_.Migrate(error)) return false;
@@ -80,7 +106,10 @@ std::string ClusterStore::Describe() const {
 bool ClusterStore::Healthy() {
   try {
     pool_.With([](pqxx::connection& c) { pqxx::nontransaction(c).exec("SELECT 1"); });
-    return redis_.Ping() && redis_.Built();
+    if (!redis_.Ping()) return false;
+    // Rankings lost with Redis's data come back from PostgreSQL meanwhile; writes go on.
+    if (!redis_.Built()) RebuildInBackground();
+    return true;
   } catch (const std::exception& e) {
     spdlog::warn("health: {}", e.what());
     return false;

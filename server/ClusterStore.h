@@ -5,10 +5,15 @@
 // the greater value), so concurrent instances never lose an update; Redis follows each committed
 // rise with a script that only raises. A write answered on a replay also brings that player's
 // Redis entries up to PostgreSQL's, so a rise committed by an instance that died before it reached
-// Redis is there once the client sends again. RebuildRankings() fills Redis anew from PostgreSQL.
+// Redis is there once the client sends again. RebuildRankings() fills Redis anew from PostgreSQL;
+// an instance that finds Redis without its rankings (restarted without its data) starts that itself,
+// in the background, one instance of the deployment at a time, and serves on meanwhile.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "server/PostgresPool.h"
 #include "server/RedisRankings.h"
@@ -28,6 +33,7 @@ struct ClusterSettings {
 class ClusterStore final : public Store {
  public:
   explicit ClusterStore(ClusterSettings settings);
+  ~ClusterStore() override;
   // Connects, brings the schema up to date and checks Redis. False with `error` set.
   bool Open(std::string& error);
   // Fills Redis's rankings and nicknames from PostgreSQL and swaps them in at once; rises committed
@@ -60,10 +66,15 @@ class ClusterStore final : public Store {
  private:
   // Brings the player's Redis entries and nickname up to what PostgreSQL holds.
   void Heal(const std::string& ucode);
+  // Starts a rebuild on a thread of its own unless one runs here or in another instance.
+  void RebuildInBackground();
 
   ClusterSettings settings_;
   PostgresPool pool_;
   RedisRankings redis_;
+  std::mutex rebuilding_;  // guards rebuilder_
+  std::atomic<bool> rebuildRunning_{false};
+  std::thread rebuilder_;
 };
 
 }  // namespace Zenmoor::Server

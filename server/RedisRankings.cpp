@@ -355,6 +355,15 @@ bool RedisRankings::Built() {
   return Command({"EXISTS", Key("built")}, [](redisReply* r) { return r->integer == 1; });
 }
 
+bool RedisRankings::TakeRebuildLock(int seconds) {
+  return Command({"SET", Key("rebuilding"), "1", "NX", "EX", std::to_string(seconds)},
+                 [](redisReply* r) { return r->type == REDIS_REPLY_STATUS; });
+}
+
+void RedisRankings::DropRebuildLock() {
+  Command({"DEL", Key("rebuilding")}, [](redisReply*) { return 0; });
+}
+
 RedisRankings::Rebuild::Rebuild(RedisRankings& redis) : redis_(redis) {
   std::random_device random;
   tag_ = redis_.Key("rebuild-" + std::to_string(random()) + std::to_string(random()) + ":");

@@ -71,6 +71,9 @@ class RedisRankings {
   };
   // True when the rankings were built (by a rebuild) since Redis last lost its data.
   bool Built();
+  // A lock one process of the deployment holds while it rebuilds (it lapses after `seconds`).
+  bool TakeRebuildLock(int seconds);
+  void DropRebuildLock();
 
   static std::string Member(const std::string& ucode, long long timeMs);
 

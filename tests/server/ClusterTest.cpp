@@ -188,10 +188,10 @@ TEST(Cluster, TwoInstancesAgreeOnEveryWriteAndEveryRanking) {
   EXPECT_EQ(ranking["total"], static_cast<long long>(bestScore.size()));
   EXPECT_GT(ranking["myRanking"].get<long long>(), 0);
 
-  // Redis loses everything; both instances say so; the program's command fills it again from
-  // PostgreSQL, and both answer as before.
+  // Redis loses everything; the instances serve on; the program's command fills it again from
+  // PostgreSQL (as an instance that finds the rankings gone does by itself), and both answer as before.
   zmtest::SharedServices::Get().redis.DeleteKeys(d.settings.redisPrefix);
-  EXPECT_EQ(Send("GET", ports[1], "/health", "", ca).status, 503);
+  EXPECT_EQ(Send("GET", ports[1], "/health", "", ca).status, 200);
   const int status = d.Command({"--rebuild-rankings"});
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zmtest::ReadText(d.folder.File("command.log"));
   for (unsigned short port : ports) {

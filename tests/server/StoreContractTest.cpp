@@ -322,7 +322,6 @@ TEST(ClusterStore, TwoInstancesWritingTheSamePlayersLoseNoRise) {
 TEST(ClusterStore, RedisEmptiedAndRebuiltFromPostgresGivesTheSameRankings) {
   const ClusterSettings settings = zmtest::FreshClusterSettings();
   auto store = zmtest::OpenCluster(settings);
-  ApiHandler handler(*store, zmtest::kSigningKey);
   std::mt19937 random(7);
   for (int i = 0; i < 300; ++i) {
     const std::string ucode = "r" + std::to_string(random() % 120);
@@ -352,9 +351,18 @@ TEST(ClusterStore, RedisEmptiedAndRebuiltFromPostgresGivesTheSameRankings) {
   // Every key of this deployment goes, as after a Redis restart without persistence.
   zmtest::SharedServices::Get().redis.DeleteKeys(settings.redisPrefix);
   EXPECT_EQ(store->RankedCount("Parvel"), 0);
-  EXPECT_FALSE(store->Healthy()) << "an instance whose rankings are gone is not healthy";
   EXPECT_GT(store->RebuildRankings(), 0);
+  EXPECT_EQ(snapshot(), before);
+
+  // Lost again: the instance finds out on its next health check, serves on, and fills them itself.
+  const long long ranked = store->RankedCount("Parvel");
+  zmtest::SharedServices::Get().redis.DeleteKeys(settings.redisPrefix);
   EXPECT_TRUE(store->Healthy());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (store->RankedCount("Parvel") != ranked && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  store.reset();  // waits for the rebuild to end
+  store = zmtest::OpenCluster(settings);
   EXPECT_EQ(snapshot(), before);
 }
 
