@@ -96,6 +96,8 @@ class TextCache : public Service {
   std::shared_ptr<const Texture> Get(std::string_view utf8, const TextStyle& style);
   // Forgets images not asked for during the last `frames` frames.
   void Trim(uint64_t frames);
+  // Forgets every image (the fonts changed).
+  void Clear() { entries_.clear(); }
   size_t size() const { return entries_.size(); }
 
  private:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
 
@@ -245,6 +246,11 @@ void FontLibrary::CloseAll() {
 void FontLibrary::UseFaces(std::unique_ptr<FontFaces> faces) {
   if (!faces) return;
   CloseAll();
+  ++facesVersion_;
+  // The kept text images were drawn with the faces that go.
+  if (Engine* e = Engine::TryCurrent()) {
+    if (auto* cache = e->FindService<TextCache>()) cache->Clear();
+  }
   faces_ = std::move(faces);
   fallbacks_ = faces_->Fallbacks();
   reportedMissing_ = false;

@@ -59,6 +59,8 @@ class FontLibrary : public Service {
   // Replaces the faces (closing every font opened so far); null keeps the current ones.
   void UseFaces(std::unique_ptr<FontFaces> faces);
   const FontFaces& faces() const { return *faces_; }
+  // Counts the replacements of the faces: a text drawn before one is drawn again after it.
+  int facesVersion() const { return facesVersion_; }
   // The main font of this size, opened on first use; null when no font file can be opened.
   _TTF_Font* Font(int pixelSize, bool bold);
   // The font that draws `codePoint`: the main font when it has the glyph, else the first fallback
@@ -74,6 +76,7 @@ class FontLibrary : public Service {
   void CloseAll();
 
   bool ttfReady_ = false;
+  int facesVersion_ = 0;
   bool reportedMissing_ = false;
   std::unique_ptr<FontFaces> faces_;
   std::vector<FontFace> fallbacks_;

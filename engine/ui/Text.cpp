@@ -114,15 +114,17 @@ void Text::Draw(UIDrawContext& context) {
   int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
   int wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::floor(r.width * scale))) : 0;
   bool bold = fontStyle == FontStyle::Bold;
+  const int facesVersion = FontLibrary::Get().facesVersion();
   if (!cache_.texture || cache_.text != text_ || cache_.pixelSize != pixelSize || cache_.wrapWidth != wrap ||
-      cache_.align != column || cache_.bold != bold) {
+      cache_.align != column || cache_.bold != bold || cache_.facesVersion != facesVersion) {
     TextStyle style;
     style.pixelSize = pixelSize;
     style.bold = bold;
     style.wrapWidth = wrap;
     style.align = column == 0 ? TextAlign::Left : column == 1 ? TextAlign::Center : TextAlign::Right;
     PixelCanvas pixels = ::engine::Text::Render(text_, style);
-    cache_ = {text_, pixelSize, wrap, column, bold, pixels.empty() ? nullptr : Texture::Create(std::move(pixels))};
+    cache_ = {text_, pixelSize, wrap, column, bold, facesVersion,
+              pixels.empty() ? nullptr : Texture::Create(std::move(pixels))};
   }
   if (!cache_.texture) return;
   float w = cache_.texture->width() / scale;

@@ -47,6 +47,7 @@ class Text : public Graphic {
     int wrapWidth = 0;
     int align = 0;
     bool bold = false;
+    int facesVersion = 0;
     std::shared_ptr<Texture> texture;
   } cache_;
 };
