@@ -52,7 +52,7 @@ void RegisterGameCommands() {
   Zenmoor::Game::Shoot::RegisterDriverCommands();
 }
 
-// A folder of this process for the files a command writes (screenshots).
+// The one file the inputs may write (every screenshot goes there), removed after each input.
 const std::string& ScratchFile() {
   static const std::string path =
       (std::filesystem::temp_directory_path() / ("zm-driver-fuzz-" + std::to_string(getpid()) + ".png")).string();
