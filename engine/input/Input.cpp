@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 #include <exception>
 
 #include "engine/core/GameObject.h"
@@ -307,7 +308,29 @@ void InputSystem::OnInputPhase() {
   std::vector<Event>& events = applying_;
   events.clear();
   events.swap(queue_);
-  for (const Event& e : events) Apply(e);
+  // One press and release of the pointer per frame: once it is released, the mouse's next event
+  // (the move to a second click that came between the same two frames) or a new touch, and whatever
+  // follows, wait for the next frame, so that the first click or tap is seen where it was made
+  // instead of being replaced by the second. Other fingers of a touch go on moving and lifting.
+  auto isPointer = [](const Event& e) {
+    return e.type == Event::Type::MouseDown || e.type == Event::Type::MouseUp ||
+           e.type == Event::Type::MouseMove || (e.type == Event::Type::Touch && e.phase == TouchPhase::Began);
+  };
+  auto isRelease = [](const Event& e) {
+    return (e.type == Event::Type::MouseUp && e.button == 0) ||
+           (e.type == Event::Type::Touch && (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled));
+  };
+  size_t applied = 0;
+  for (bool released = false; applied < events.size(); ++applied) {
+    const Event& e = events[applied];
+    if (released && isPointer(e)) break;
+    if (isRelease(e)) released = true;
+    Apply(e);
+  }
+  if (applied < events.size()) {
+    queue_.insert(queue_.begin(), std::make_move_iterator(events.begin() + static_cast<std::ptrdiff_t>(applied)),
+                  std::make_move_iterator(events.end()));
+  }
   events.clear();
   RouteScenePointer();
   std::vector<int>& ids = listenerIds_;

@@ -47,6 +47,40 @@ TEST_F(InputTest, MouseButtonsAreDownHeldUpForOneFrameEach) {
   EXPECT_FALSE(Input::GetMouseButton(0));
 }
 
+// Two clicks (or taps) that arrive between the same two frames are two clicks: the second one
+// waits a frame instead of replacing the first where it was made.
+TEST_F(InputTest, TwoClicksBetweenFramesAreSeenOneFrameEach) {
+  struct Case {
+    const char* name;
+    bool touch;
+  };
+  for (const Case& c : {Case{"mouse", false}, Case{"touch", true}}) {
+    SCOPED_TRACE(c.name);
+    for (Vector2 p : {Vector2{100, 200}, Vector2{700, 900}}) {
+      if (c.touch) {
+        in.InjectTouch(0, TouchPhase::Began, p);
+        in.InjectTouch(0, TouchPhase::Ended, p);
+      } else {
+        in.InjectMouseMove(p);
+        in.InjectMouseDown(p);
+        in.InjectMouseUp(p);
+      }
+    }
+    in.InjectKey(KeyCode::Space, true);  // what comes after the second press waits with it
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0) && Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), Vector3(100, 200, 0));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0) && Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), Vector3(700, 900, 0));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    in.InjectKey(KeyCode::Space, false);
+    Frame();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+  }
+}
+
 TEST_F(InputTest, TouchesHavePhasesDeltasAndDriveThePointer) {
   in.InjectTouch(3, TouchPhase::Began, {10, 10});
   Frame();
