@@ -46,8 +46,19 @@ CachedPref g_lasers(ItemsManager::PPK_LASER, 0);
 int ItemsManager::Missiles() { return g_missiles.Get(); }
 int ItemsManager::Bombs() { return g_bombs.Get(); }
 int ItemsManager::Lasers() { return g_lasers.Get(); }
-void ItemsManager::AddMissile(int amount) { engine::Prefs::SetInt(PPK_MISSILE, Missiles() + amount); }
-void ItemsManager::AddBomb(int amount) { engine::Prefs::SetInt(PPK_BOMB, Bombs() + amount); }
-void ItemsManager::AddLaser(int amount) { engine::Prefs::SetInt(PPK_LASER, Lasers() + amount); }
+// A boost caught or launched is saved at once, as a coin is: left pending until the next save, a
+// pickup was lost when the game was killed before it.
+void ItemsManager::AddMissile(int amount) {
+  engine::Prefs::SetInt(PPK_MISSILE, Missiles() + amount);
+  engine::Prefs::Save();
+}
+void ItemsManager::AddBomb(int amount) {
+  engine::Prefs::SetInt(PPK_BOMB, Bombs() + amount);
+  engine::Prefs::Save();
+}
+void ItemsManager::AddLaser(int amount) {
+  engine::Prefs::SetInt(PPK_LASER, Lasers() + amount);
+  engine::Prefs::Save();
+}
 
 }  // namespace Zenmoor::Game::Shoot

@@ -1,6 +1,8 @@
 // Falling items, the inventory and the boost launches.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "tests/shoot/ShootFixture.h"
 
 namespace shoot_test {
@@ -59,6 +61,19 @@ TEST_F(Items, BoostItemsGoToTheInventoryAndMissedItemsVanish) {
   EXPECT_EQ(ItemsManager::Lasers(), 2);
   EXPECT_EQ(ItemsManager::Missiles(), 1);
   EXPECT_FALSE(missed->gameObject()->activeSelf());
+  // Caught items are on disk at once: another reader of the file (what the next run reads after a
+  // kill) sees them without any later save.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(engine::Prefs::Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  for (const char* key : {ItemsManager::PPK_BOMB, ItemsManager::PPK_LASER}) {
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << key;
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2) << key;
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
 }
 
 TEST_F(Items, TwoQuickMissilePressesSpendOneAndKindsFlyTogether) {
