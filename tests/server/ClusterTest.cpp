@@ -235,7 +235,7 @@ TEST(Cluster, KillingAnInstanceUnderLoadLosesNoAcknowledgedWrite) {
     clients.emplace_back([&, c] {
       const std::string source = "127.0.0." + std::to_string(40 + c);
       for (int i = 0; i < kEach; ++i) {
-        const std::string ucode = "k" + std::to_string(c) + "-" + std::to_string(i);
+        const std::string ucode = std::string("k").append(std::to_string(c)).append("-").append(std::to_string(i));
         const int score = 1 + i;
         const std::string body = ShootGameOver(ucode, score).dump();
         // The load balancer's part: a request the first instance did not answer goes to the other.

@@ -207,7 +207,7 @@ TEST_P(StoreContract, ConcurrentWritersKeepTheMaximumAndEveryAcknowledgedWrite) 
       Store& target = *stores[static_cast<size_t>(t) % stores.size()];
       for (int i = 0; i < kWrites; ++i) {
         const int p = static_cast<int>(random() % kPlayers);
-        const std::string ucode = "p" + std::to_string(p);
+        const std::string ucode = std::string("p").append(std::to_string(p));
         const long long value = 1 + static_cast<long long>(random() % 1000);
         const std::string key = std::to_string(t) + "/" + std::to_string(i);
         if (i % 2 == 0) {
@@ -240,7 +240,7 @@ TEST_P(StoreContract, ConcurrentWritersKeepTheMaximumAndEveryAcknowledgedWrite) 
       level = std::max(level, maxLevel[t][p]);
       score = std::max(score, maxScore[t][p]);
     }
-    const std::string ucode = "p" + std::to_string(p);
+    const std::string ucode = std::string("p").append(std::to_string(p));
     if (level > 0) {
       EXPECT_EQ(IntField(*store->FindUser("battle", ucode), "best_level"), level) << ucode;
     }
@@ -303,7 +303,7 @@ TEST(ClusterStore, TwoInstancesWritingTheSamePlayersLoseNoRise) {
   // Each instance registers every player with its own best; whichever commits last, the best stays.
   auto run = [&](Store& store, int base) {
     for (int p = 0; p < kPlayers; ++p) {
-      const std::string ucode = "u" + std::to_string(p);
+      const std::string ucode = std::string("u").append(std::to_string(p));
       const long long level = base + (p % 2 == 0 ? 10 : -10);
       ASSERT_TRUE(store.Register("battle", ucode, json{{"best_level", level}}, BattleUserMerge(),
                                  "reg " + std::to_string(base) + ucode, {}, 1, MakeReplyText)
@@ -314,7 +314,7 @@ TEST(ClusterStore, TwoInstancesWritingTheSamePlayersLoseNoRise) {
   a.join();
   b.join();
   for (int p = 0; p < kPlayers; ++p) {
-    const std::string ucode = "u" + std::to_string(p);
+    const std::string ucode = std::string("u").append(std::to_string(p));
     EXPECT_EQ(IntField(*one->FindUser("battle", ucode), "best_level"), p % 2 == 0 ? 40 : 20) << ucode;
   }
 }
@@ -324,14 +324,14 @@ TEST(ClusterStore, RedisEmptiedAndRebuiltFromPostgresGivesTheSameRankings) {
   auto store = zmtest::OpenCluster(settings);
   std::mt19937 random(7);
   for (int i = 0; i < 300; ++i) {
-    const std::string ucode = "r" + std::to_string(random() % 120);
+    const std::string ucode = std::string("r").append(std::to_string(random() % 120));
     const long long value = static_cast<long long>(random() % 500);
     const char* ids[] = {"Parvel", "Ostrel", "Ostrel_", "Ostrel_Wind"};
-    store->AddGameOver("battle", ucode, json::object(), "k" + std::to_string(i), RankMove{ids[i % 4], value + 1},
+    store->AddGameOver("battle", ucode, json::object(), std::string("k").append(std::to_string(i)), RankMove{ids[i % 4], value + 1},
                        1000 + static_cast<long long>(random() % 50), nullptr);
     if (i % 10 == 0)
-      store->Register("battle", ucode, json{{"name", "名" + std::to_string(i)}}, BattleUserMerge(),
-                      "n" + std::to_string(i), {}, 1, MakeReplyText);
+      store->Register("battle", ucode, json{{"name", std::string("名").append(std::to_string(i))}}, BattleUserMerge(),
+                      std::string("n").append(std::to_string(i)), {}, 1, MakeReplyText);
   }
   store->Bar("r3");
   auto snapshot = [&] {

@@ -154,12 +154,12 @@ std::vector<std::string> PlayField(bool resting, uint32_t seed) {
   std::uniform_real_distribution<float> pos(-6, 6), unit(0, 1);
   std::vector<GameObject*> parents, objects;
   for (int i = 0; i < 4; ++i) {
-    parents.push_back(GameObject::Create("p" + std::to_string(i)));
+    parents.push_back(GameObject::Create(std::string("p").append(std::to_string(i))));
     parents.back()->transform()->setPosition({pos(rng), pos(rng), 0});
   }
   for (int i = 0; i < 48; ++i) {
     Transform* parent = i % 5 == 0 ? parents[static_cast<size_t>(i) % 4]->transform() : nullptr;
-    GameObject* o = GameObject::Create("o" + std::to_string(i), parent);
+    GameObject* o = GameObject::Create(std::string("o").append(std::to_string(i)), parent);
     o->transform()->setLocalPosition({pos(rng), pos(rng), 0});
     Collider2D* c = nullptr;
     if (i % 3 == 0) {
