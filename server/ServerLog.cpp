@@ -67,7 +67,7 @@ std::string EventLine(spdlog::log_clock::time_point time, spdlog::level::level_e
   if (fields.is_object()) {
     for (const auto& [key, value] : fields.items()) {
       if (key == "time" || key == "level" || key == "event") continue;
-      line += "," + Dump(key) + ":" + Dump(value);
+      line.append(",").append(Dump(key)).append(":").append(Dump(value));
     }
   }
   return line + "}";

@@ -16,7 +16,7 @@ TEST(RankIndex, AgreesWithASortOfTheSameEntries) {
   std::map<std::string, std::pair<double, long long>> best;  // ucode -> (score, time)
   std::mt19937 random(7);
   for (long long step = 0; step < 3000; ++step) {
-    const std::string ucode = "u" + std::to_string(random() % 400);
+    const std::string ucode = std::string("u").append(std::to_string(random() % 400));
     const double score = static_cast<double>(random() % 60);  // many ties
     const long long time = static_cast<long long>(random() % 20);
     auto it = best.find(ucode);

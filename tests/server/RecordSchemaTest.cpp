@@ -44,7 +44,7 @@ TEST(RecordSchema, MatchesKeysIgnoringCaseAndKeepsOnlySmallUnknownOnes) {
 
   // Long unknown keys or texts, and more unknown keys than a few, are dropped.
   nlohmann::json many = {{"dappid", "Ostrel"}, {std::string(100, 'k'), 1}, {"long", std::string(1000, 'x')}};
-  for (int i = 0; i < 50; ++i) many["u" + std::to_string(i)] = i;
+  for (int i = 0; i < 50; ++i) many[std::string("u").append(std::to_string(i))] = i;
   parsed = ParseRecord(many.dump(), RankQuerySchema());
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   EXPECT_EQ(parsed.record.size(), 1 + kMaxUnknownKeys);

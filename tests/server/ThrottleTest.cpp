@@ -39,6 +39,6 @@ TEST(Throttle, ARateLimitLetsABurstThroughThenTheRateAndKeepsFewKeys) {
   EXPECT_FALSE(limiter.Allow("a", start + 400ms));
   EXPECT_TRUE(limiter.Allow("a", start + 500ms));  // one token per half second
   EXPECT_FALSE(limiter.Allow("a", start + 500ms));
-  for (int i = 0; i < 1000; ++i) limiter.Allow("k" + std::to_string(i), start + 10s + i * 1ms);
+  for (int i = 0; i < 1000; ++i) limiter.Allow(std::string("k").append(std::to_string(i)), start + 10s + i * 1ms);
   EXPECT_LE(limiter.keys(), 100u);
 }
