@@ -342,7 +342,8 @@ void AddBuiltins() {
     static_cast<json*>(r.raw())->operator[]("localScale") = Vec(o->transform()->localScale());
     std::vector<std::string> comps;
     for (auto& c : o->components()) {
-      std::string n = Demangle(typeid(*c).name());
+      const auto& component = *c;
+      std::string n = Demangle(typeid(component).name());
       if (auto pos = n.rfind("::"); pos != std::string::npos) n = n.substr(pos + 2);
       comps.push_back(n);
     }

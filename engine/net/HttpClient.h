@@ -74,7 +74,7 @@ class HttpClient : public Service {
   struct Transfer;
   void Finish(Transfer& t, const HttpResult& result);
 
-  void* multi_ = nullptr;
+  [[maybe_unused]] void* multi_ = nullptr;  // the desktop client's transfer set; the browser's keeps none
   std::vector<std::unique_ptr<Transfer>> transfers_;
   std::vector<std::pair<std::unique_ptr<Transfer>, HttpResult>> failedAtStart_;
   RequestId nextId_ = 1;
