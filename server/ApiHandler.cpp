@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "server/DigestHex.h"
 #include "server/RecordSchema.h"
 #include "server/Signature.h"
 
@@ -69,19 +70,7 @@ bool IsRankId(std::string_view id) {
   return std::find(std::begin(kClassicVariants), std::end(kClassicVariants), variant) != std::end(kClassicVariants);
 }
 
-std::string Sha256Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("no SHA-256 digest");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
+std::string Sha256Hex(std::string_view text) { return DigestHex(text, EVP_sha256()); }
 
 // A registration or a message is the same request when its record is: the record as read (keys
 // in order, case and spacing settled), so that padding or reordering a captured body does not

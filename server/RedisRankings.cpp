@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <stdexcept>
 
+#include "server/DigestHex.h"
+
 namespace Zenmoor::Server {
 namespace {
 
@@ -88,19 +90,7 @@ redis.call('PEXPIRE', KEYS[1], math.ceil(burst / rate * 1000) + 1000)
 return allowed
 )lua";
 
-std::string Sha1Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha1(), nullptr) != 1)
-    throw std::runtime_error("no SHA-1 digest");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
+std::string Sha1Hex(std::string_view text) { return DigestHex(text, EVP_sha1()); }
 
 struct ReplyFree {
   void operator()(redisReply* r) const { freeReplyObject(r); }
