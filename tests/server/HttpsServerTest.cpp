@@ -19,6 +19,7 @@
 #include "server/SqliteStore.h"
 #include "server/HttpsServer.h"
 #include "server/TlsCertificate.h"
+#include "tests/server/FrontTestUtil.h"
 #include "tests/server/ServerTestUtil.h"
 
 using namespace Zenmoor::Server;
@@ -54,44 +55,8 @@ class RunningServer {
 
 namespace asio = boost::asio;
 
-// A TLS client connection to 127.0.0.1 that trusts `caFile`.
-struct TlsClient {
-  TlsClient(unsigned short port, const std::string& caFile) : ctx(asio::ssl::context::tls_client), stream(io, ctx) {
-    ctx.load_verify_file(caFile);
-    ctx.set_verify_mode(asio::ssl::verify_peer);
-    stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
-  }
-  boost::system::error_code Handshake() {
-    boost::system::error_code ec;
-    stream.handshake(asio::ssl::stream_base::client, ec);
-    return ec;
-  }
-  asio::io_context io;
-  asio::ssl::context ctx;
-  asio::ssl::stream<asio::ip::tcp::socket> stream;
-};
-
-// Writes raw bytes over TLS and returns what came back before the server closed.
-std::string RawExchange(unsigned short port, const std::string& caFile, const std::string& bytes) {
-  asio::io_context io;
-  asio::ssl::context ctx(asio::ssl::context::tls_client);
-  ctx.load_verify_file(caFile);
-  ctx.set_verify_mode(asio::ssl::verify_peer);
-  asio::ssl::stream<asio::ip::tcp::socket> stream(io, ctx);
-  stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
-  stream.handshake(asio::ssl::stream_base::client);
-  boost::system::error_code ec;
-  // The server may answer and close before all of a too-large body is written.
-  asio::write(stream, asio::buffer(bytes), ec);
-  std::string reply;
-  char chunk[4096];
-  for (;;) {
-    size_t n = stream.read_some(asio::buffer(chunk), ec);
-    reply.append(chunk, n);
-    if (ec) break;
-  }
-  return reply;
-}
+using zmtest::RawExchange;
+using zmtest::TlsClient;
 
 }  // namespace
 
