@@ -5,6 +5,7 @@
 // behaviours on the same engine, without the game.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -28,6 +29,7 @@ namespace {
 using namespace Zenmoor::Game::Shoot;
 
 int LiveObjects(const GameController& game);
+int PoolMembers(const GameController& game);
 
 // Tops the live objects up to `target` with balls spread over the view and above it, kept apart as
 // the spawner keeps them (a field as dense as play makes it, taller for more balls), each with a
@@ -49,6 +51,12 @@ void FillBalls(GameController& game, int target, std::mt19937& rng) {
     ball->gameObject()->SetActive(true);
     ball->MoveBall();
   }
+}
+
+int PoolMembers(const GameController& game) {
+  return static_cast<int>(game.listBallControl.size() + game.listBulletControl.size() + game.listBulletExplode.size() +
+                          game.listBallExplodeParticle.size() + game.listCoin.size() + game.listHiddenGunsItem.size() +
+                          game.listMissileItem.size() + game.listBombItem.size() + game.listLaserItem.size());
 }
 
 int LiveObjects(const GameController& game) {
@@ -83,23 +91,35 @@ void BM_ShootFrame(benchmark::State& state) {
   game.boostUpFrequency = 0.5f;
   PlayerController::Instance()->gunCount = 3;
   std::mt19937 rng(11);
-  // Warm every pool: bullets in flight, sparks and bursts, then the balls.
-  for (int i = 0; i < 600; ++i) {
+  // Warm every pool and recycled store (50 s of play): bullets in flight, sparks and bursts, then the balls.
+  for (int i = 0; i < 3000; ++i) {
     PlayerController::Instance()->gunCount = 3;
     FillBalls(game, target, rng);
     world.Frame(false);
   }
+  // A pool that still meets a new high-water mark grows by one member (a new object: allocations by
+  // design). Frames in which no pool grew are the steady ones, counted apart.
   const long long allocBefore = bench::Allocations();
-  long long frames = 0, live = 0;
+  const int poolBefore = PoolMembers(game);
+  long long frames = 0, live = 0, steadyFrames = 0, steadyAllocs = 0;
   for (auto _ : state) {
+    const long long a = bench::Allocations();
+    const int members = PoolMembers(game);
     PlayerController::Instance()->gunCount = 3;
     FillBalls(game, target, rng);
     world.Frame(false);
     ++frames;
     live += LiveObjects(game);
+    if (PoolMembers(game) == members) {
+      ++steadyFrames;
+      steadyAllocs += bench::Allocations() - a;
+    }
   }
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(bench::Allocations() - allocBefore) / static_cast<double>(frames));
+  state.counters["allocs/steady_frame"] =
+      benchmark::Counter(static_cast<double>(steadyAllocs) / static_cast<double>(std::max(1LL, steadyFrames)));
+  state.counters["pool_growth"] = PoolMembers(game) - poolBefore;
   state.counters["live"] = benchmark::Counter(static_cast<double>(live) / static_cast<double>(frames));
   state.counters["playing"] = world.playing() ? 1 : 0;
 }
