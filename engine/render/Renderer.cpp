@@ -324,6 +324,15 @@ void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache
     vertices.clear();
     indices.clear();
   };
+  // The software renderer truncates the scaled position and size of a copy or a fill apart, and
+  // rounds the corners of triangles its own way, which opens seams or paints a line twice between
+  // neighbours: upright quads get their edges on whole output pixels, as rasterising would.
+  auto snap = [](float a, float b, float scale, float& at, float& size, int& pixels) {
+    const float lo = std::round(a * scale), hi = std::round(b * scale);
+    at = (lo + kSnapMargin) / scale;
+    size = (hi - lo + kSnapMargin) / scale;
+    pixels = static_cast<int>(hi - lo);
+  };
   for (size_t i = first; i < quads.size(); ++i) {
     DrawQuad q = quads[i];
     // The rasteriser works in fixed point: corners that are not numbers or lie absurdly far out of
@@ -364,15 +373,7 @@ void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache
       const int sx0 = static_cast<int>(std::lround(std::min(u0, u1) * tw)), sx1 = static_cast<int>(std::lround(std::max(u0, u1) * tw));
       const int sy0 = static_cast<int>(std::lround(std::min(v0, v1) * th)), sy1 = static_cast<int>(std::lround(std::max(v0, v1) * th));
       SDL_Rect src{sx0, sy0, std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
-      // The software renderer truncates the scaled position and size of a copy apart, which opens
-      // seams between neighbours: put the edges on whole output pixels (as rasterising would).
       int outW = 0, outH = 0;
-      auto snap = [](float a, float b, float scale, float& at, float& size, int& pixels) {
-        const float lo = std::round(a * scale), hi = std::round(b * scale);
-        at = (lo + kSnapMargin) / scale;
-        size = (hi - lo + kSnapMargin) / scale;
-        pixels = static_cast<int>(hi - lo);
-      };
       SDL_FRect dst;
       snap(x0, x1, scaleX, dst.x, dst.w, outW);
       snap(h - yTop, h - yBottom, scaleY, dst.y, dst.h, outH);
@@ -398,6 +399,23 @@ void PaintFrame(SDL_Renderer* r, const DrawList& list, Renderer::GpuCache& cache
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
       }
+      continue;
+    }
+    if (!tex && cache.software && IsUpright(q)) {
+      // A plain upright rectangle: a fill.
+      const float x0 = std::min(q.corners[0].x, q.corners[1].x), x1 = std::max(q.corners[0].x, q.corners[1].x);
+      const float yTop = std::max(q.corners[0].y, q.corners[3].y), yBottom = std::min(q.corners[0].y, q.corners[3].y);
+      SDL_FRect dst;
+      int outW = 0, outH = 0;
+      snap(x0, x1, scaleX, dst.x, dst.w, outW);
+      snap(h - yTop, h - yBottom, scaleY, dst.y, dst.h, outH);
+      if (outW < 1 || outH < 1) continue;
+      flush();
+      batchStart = nullptr;
+      SetClip(r, q.clip, h);
+      SDL_SetRenderDrawBlendMode(r, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(r, &dst);
       continue;
     }
     if (!batchStart || tex != batchTexture || q.clip != batchStart->clip || opaque != batchOpaque) {
@@ -491,9 +509,10 @@ void Renderer::BuildFrame(DrawList& out) {
   out.Sort();
 }
 
-bool Renderer::CaptureFrame(PixelCanvas& out) {
+bool Renderer::CaptureFrame(PixelCanvas& out, int outputWidth, int outputHeight) {
+  const int outW = outputWidth > 0 ? outputWidth : width_, outH = outputHeight > 0 ? outputHeight : height_;
   // The window's format (see GpuCache), so that the capture draws as the window does.
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
     Debug::LogError(std::string("render: no offscreen image: ") + SDL_GetError());
     return false;
@@ -504,6 +523,7 @@ bool Renderer::CaptureFrame(PixelCanvas& out) {
     SDL_FreeSurface(surface);
     return false;
   }
+  if (outW != width_ || outH != height_) SDL_RenderSetLogicalSize(r, width_, height_);
   BuildFrame(frame_);
   {
     auto cache = std::make_unique<GpuCache>(r);  // large for the stack
@@ -512,11 +532,11 @@ bool Renderer::CaptureFrame(PixelCanvas& out) {
   }
   frame_.Clear();
   SDL_DestroyRenderer(r);
-  out = PixelCanvas(width_, height_);
+  out = PixelCanvas(outW, outH);
   auto& px = out.mutablePixels();
   SDL_LockSurface(surface);
-  SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch, SDL_PIXELFORMAT_RGBA32,
-                    px.data(), width_ * 4);
+  SDL_ConvertPixels(outW, outH, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch, SDL_PIXELFORMAT_RGBA32,
+                    px.data(), outW * 4);
   SDL_UnlockSurface(surface);
   SDL_FreeSurface(surface);
   return true;

@@ -48,8 +48,10 @@ class Renderer : public Service {
 
   // Runs every draw source into `out` (cleared first) and sorts it.
   void BuildFrame(DrawList& out);
-  // Renders a frame offscreen into `out` (top row first). False when the software renderer fails.
-  bool CaptureFrame(PixelCanvas& out);
+  // Renders a frame offscreen into `out` (top row first), at the screen size or scaled to
+  // `outputWidth` x `outputHeight` as a window of that size shows it. False when the software
+  // renderer fails.
+  bool CaptureFrame(PixelCanvas& out, int outputWidth = 0, int outputHeight = 0);
   // Writes a PNG of the frame; on failure returns false and says why in `error`.
   bool WriteScreenshot(const std::string& path, std::string* error = nullptr);
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
@@ -160,6 +161,42 @@ TEST(Renderer, NeighbouringImagesAtFractionalEdgesLeaveNoSeam) {
   PixelCanvas img;
   ASSERT_TRUE(r.CaptureFrame(img));
   for (int x = 12; x < 80; ++x) EXPECT_TRUE(Near(At(img, x, 10), Color::white())) << "column " << x;
+}
+
+TEST(Renderer, NeighbouringTranslucentRectsAtFractionalEdgesNeitherGapNorOverlap) {
+  // A rounded panel is a middle band, two side bands and four corners: half-transparent, a column
+  // left out shows the background through it, and a column painted twice shows darker. Drawn at
+  // the screen's size and scaled as windows of other sizes show it.
+  Engine engine;
+  Renderer& r = Renderer::Get();
+  ASSERT_TRUE(r.SetScreenSize(1000, 400));
+  r.clearColor = Color::black();
+  const Color half{1, 1, 1, 0.5f};
+  auto white = Texture::Create(PixelCanvas(8, 8, Color::white()));
+  r.AddDrawSource([&](DrawList& list) {
+    // A panel scaled by 1.8, its edges at fractions of a pixel: side bands, the middle, and image
+    // corners above the side bands.
+    list.AddRect({73.6f, 0, 43.2f, 302.4f}, half, 0, 0);
+    list.AddRect({116.8f, 0, 446.4f, 345.6f}, half, 0, 1);
+    list.AddRect({563.2f, 0, 43.2f, 302.4f}, half, 0, 2);
+    list.AddImage(white, {73.6f, 302.4f, 43.2f, 43.2f}, half, 0, 3);
+    list.AddImage(white, {563.2f, 302.4f, 43.2f, 43.2f}, half, 0, 4);
+  });
+  const Color grey{0.5f, 0.5f, 0.5f, 1};
+  for (const auto& [w, h] : {std::pair{1000, 400}, {690, 276}, {733, 293}, {1337, 535}, {405, 162}}) {
+    PixelCanvas img;
+    ASSERT_TRUE(r.CaptureFrame(img, w, h));
+    ASSERT_EQ(img.width(), w);
+    const float sx = static_cast<float>(w) / 1000, sy = static_cast<float>(h) / 400;
+    const int row = static_cast<int>(100 * sy);
+    for (int x = static_cast<int>(80 * sx); x < static_cast<int>(600 * sx); ++x)
+      EXPECT_TRUE(Near(At(img, x, row), grey, 0.05f)) << w << " x " << h << ", column " << x;
+    for (const float at : {90.0f, 590.0f}) {
+      const int column = static_cast<int>(at * sx);
+      for (int y = static_cast<int>(20 * sy); y < static_cast<int>(340 * sy); ++y)
+        EXPECT_TRUE(Near(At(img, column, y), grey, 0.05f)) << w << " x " << h << ", column " << column << ", row " << y;
+    }
+  }
 }
 
 TEST(Renderer, OnlyAnOpaqueCoverHidesWhatLiesBelow) {
