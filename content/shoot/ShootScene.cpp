@@ -37,7 +37,9 @@ void Tune(GameController& c) {
   c.originalBallFallingSpeed = 1.0f;
   c.maxBallFallingSpeed = 15;
   c.ballFallingSpeedIncreaseFactor = 1;
-  c.scoreToIncreaseBallFallingSpeed = 500;
+  // A speed step every 1,000 points: with 500 a stronger gun only reached the faster field sooner,
+  // and games at gun level 50 lasted no longer than at 25.
+  c.scoreToIncreaseBallFallingSpeed = 1000;
   c.coinFequency = 0.1f;
   c.hiddenGunsFrequency = 0.1f;
   c.boostUpFrequency = 0.12f;
