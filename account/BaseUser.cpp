@@ -91,7 +91,7 @@ std::string Text(const std::optional<std::string>& s) { return s.value_or(""); }
 
 // The credentials kept apart from the stored text, as one sealed JSON object.
 std::string CredentialText(const BaseUser& user) {
-  engine::json::Value v = engine::json::Value::object();
+  engine::json::Value v = engine::json::Value::Object();
   engine::json::Codec<std::optional<std::string>>::Write(user.token, v["token"]);
   engine::json::Codec<std::optional<std::string>>::Write(user.pwd, v["pwd"]);
   return engine::json::Dump(v);
@@ -120,11 +120,11 @@ std::unique_ptr<BaseUser> BaseUser::LoadGameUserCache() {
     return nullptr;
   }
   if (auto sealed = engine::CredentialStore::Get(StoreKey())) {
-    engine::json::Value v = engine::json::Value::parse(*sealed, nullptr, false);
-    if (v.is_object()) {
+    std::optional<engine::json::Value> v = engine::json::Value::Parse(*sealed);
+    if (v && v->IsObject()) {
       // Credentials in the store win over any left inline in an old stored text.
-      if (const auto* t = engine::json::FindKey(v, "token")) engine::json::Codec<std::optional<std::string>>::Read(*t, user->token);
-      if (const auto* p = engine::json::FindKey(v, "pwd")) engine::json::Codec<std::optional<std::string>>::Read(*p, user->pwd);
+      if (const auto* t = engine::json::FindKey(*v, "token")) engine::json::Codec<std::optional<std::string>>::Read(*t, user->token);
+      if (const auto* p = engine::json::FindKey(*v, "pwd")) engine::json::Codec<std::optional<std::string>>::Read(*p, user->pwd);
     }
   }
   return user;
@@ -139,8 +139,8 @@ bool BaseUser::SaveGameUserCache(std::unique_ptr<BaseUser> user) {
     cache().loaded = true;
     BaseUser& saved = *cache().user;
     engine::json::Value v = engine::json::ToValue(saved);
-    v.erase("token");
-    v.erase("pwd");
+    v.Erase("token");
+    v.Erase("pwd");
     // The credentials first: a stored text without them must never stand alone for a new token.
     if (!engine::CredentialStore::Set(StoreKey(), CredentialText(saved)))
       throw std::runtime_error("the credential store refused the account's credentials");

@@ -34,10 +34,11 @@ endfunction()
 # therefore need names of their own within their library. OFF builds file by file.
 option(ZM_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
 
-# zm_library(NAME <target> [DIRS <dir>...] [DEPS <target>...])
-#   A static library of every .cpp under the given folders (default: the calling folder).
+# zm_library(NAME <target> [DIRS <dir>...] [DEPS <target>...] [PRIVATE_DEPS <target>...])
+#   A static library of every .cpp under the given folders (default: the calling folder). DEPS
+#   reach the library's users too; PRIVATE_DEPS (used by its sources only) do not.
 function(zm_library)
-  cmake_parse_arguments(ARG "" "NAME" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_DIRS)
     set(ARG_DIRS "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
@@ -51,7 +52,7 @@ function(zm_library)
     # Headers only so far: the folder's users still get its include path and dependencies.
     add_library(${ARG_NAME} INTERFACE)
     target_include_directories(${ARG_NAME} INTERFACE "${PROJECT_SOURCE_DIR}")
-    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
     return()
   endif()
   add_library(${ARG_NAME} STATIC ${sources})
@@ -60,6 +61,9 @@ function(zm_library)
   endif()
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
 endfunction()
 
 # Test programs whose suites take longest (whole game and server processes, painted scenes): their

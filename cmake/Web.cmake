@@ -54,15 +54,20 @@ endfunction()
 # Header-only libraries from the machine's -dev packages, copied into a folder of their own so that
 # the rest of /usr/include (the desktop's SDL, for one) stays out of sight.
 set(ZM_WEB_HEADERS "${CMAKE_BINARY_DIR}/web-headers")
-foreach(dir spdlog fmt CLI fast_float nlohmann)
+foreach(dir spdlog fmt CLI fast_float)
   if(NOT EXISTS "${ZM_WEB_HEADERS}/${dir}")
     file(COPY "/usr/include/${dir}" DESTINATION "${ZM_WEB_HEADERS}")
   endif()
 endforeach()
+# nlohmann::json in a folder of its own: as on the desktop, only the targets that link it see it.
+set(ZM_WEB_JSON_HEADERS "${CMAKE_BINARY_DIR}/web-headers-json")
+if(NOT EXISTS "${ZM_WEB_JSON_HEADERS}/nlohmann")
+  file(COPY "/usr/include/nlohmann" DESTINATION "${ZM_WEB_JSON_HEADERS}")
+endif()
 # Every file sees them: the <charconv> above is made of fast_float and fmt.
 include_directories(SYSTEM "${ZM_WEB_HEADERS}")
 zm_web_interface(spdlog::spdlog INCLUDES "${ZM_WEB_HEADERS}")
-zm_web_interface(nlohmann_json::nlohmann_json INCLUDES "${ZM_WEB_HEADERS}")
+zm_web_interface(nlohmann_json::nlohmann_json INCLUDES "${ZM_WEB_JSON_HEADERS}")
 zm_web_interface(CLI11::CLI11 INCLUDES "${ZM_WEB_HEADERS}")
 zm_web_interface(Threads::Threads)
 zm_web_interface(SQLite::SQLite3 INCLUDES "${ZM_WEB_PREFIX}/include" LIBS "${ZM_WEB_PREFIX}/lib/libsqlite3.a")

@@ -10,8 +10,8 @@ template <>
 struct Codec<DateTime> {
   static void Write(const DateTime& v, Value& out) { out = v.ToIsoString(); }
   static bool Read(const Value& in, DateTime& v) {
-    if (!in.is_string()) return false;
-    auto parsed = DateTime::ParseIso(in.get_ref<const std::string&>());
+    if (!in.IsString()) return false;
+    auto parsed = DateTime::ParseIso(in.AsString());
     if (!parsed) return false;
     v = *parsed;
     return true;

@@ -19,16 +19,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 const Value* FindKey(const Value& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  auto exact = object.find(key);
-  if (exact != object.end()) return &*exact;
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    if (EqualsIgnoringCase(it.key(), key)) return &it.value();
+  if (const Value* exact = object.Find(key)) return exact;
+  for (const Member& m : object.Members()) {
+    if (EqualsIgnoringCase(m.key, key)) return &m.value;
   }
   return nullptr;
 }
-
-std::string Dump(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
 
 bool ParseInt64Text(std::string_view text, std::int64_t& out) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -40,11 +36,11 @@ bool ParseInt64Text(std::string_view text, std::int64_t& out) {
 }
 
 bool Codec<std::string>::Read(const Value& in, std::string& v) {
-  if (in.is_string()) {
-    v = in.get<std::string>();
+  if (in.IsString()) {
+    v = in.AsString();
     return true;
   }
-  if (in.is_number() || in.is_boolean()) {
+  if (in.IsNumber() || in.IsBool()) {
     v = Dump(in);
     return true;
   }

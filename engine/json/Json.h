@@ -23,11 +23,9 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Value.h"
 
 namespace engine::json {
-
-using Value = nlohmann::json;
 
 template <class T>
 struct Codec;  // static void Write(const T&, Value&); static bool Read(const Value&, T&);
@@ -89,7 +87,7 @@ const Value* FindKey(const Value& object, std::string_view key);
 
 template <class T>
 Value ToValue(const T& record) {
-  Value out = Value::object();
+  Value out = Value::Object();
   for (const auto& e : SchemaOf<T>().entries()) e.write(record, out[e.name]);
   return out;
 }
@@ -98,7 +96,7 @@ Value ToValue(const T& record) {
 // value has the wrong kind or range. Fields read before the failure keep their new values.
 template <class T>
 bool FromValue(const Value& in, T& record, std::string* error = nullptr) {
-  if (!in.is_object()) {
+  if (!in.IsObject()) {
     if (error) *error = "not a JSON object";
     return false;
   }
@@ -113,9 +111,6 @@ bool FromValue(const Value& in, T& record, std::string* error = nullptr) {
   return true;
 }
 
-// Compact text.
-std::string Dump(const Value& value);
-
 template <class T>
 std::string Write(const T& record) {
   return Dump(ToValue(record));
@@ -127,14 +122,14 @@ enum class ReadStatus { Record, Null, Invalid };
 // JSON literal null (record untouched). Invalid: not JSON, not an object, or a value of the wrong kind.
 template <class T>
 ReadStatus Read(std::string_view text, T& record, std::string* error = nullptr) {
-  Value parsed = Value::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded()) {
+  std::optional<Value> parsed = Value::Parse(text);
+  if (!parsed) {
     if (error) *error = "not valid JSON";
     return ReadStatus::Invalid;
   }
-  if (parsed.is_null()) return ReadStatus::Null;
+  if (parsed->IsNull()) return ReadStatus::Null;
   T candidate = record;
-  if (!FromValue(parsed, candidate, error)) return ReadStatus::Invalid;
+  if (!FromValue(*parsed, candidate, error)) return ReadStatus::Invalid;
   record = std::move(candidate);
   return ReadStatus::Record;
 }
@@ -145,19 +140,19 @@ ReadStatus Read(std::string_view text, T& record, std::string* error = nullptr) 
 template <class T>
 ReadStatus ReadEachField(std::string_view text, T& record, std::vector<std::string>& badFields,
                          std::string* error = nullptr) {
-  Value parsed = Value::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded()) {
+  std::optional<Value> parsed = Value::Parse(text);
+  if (!parsed) {
     if (error) *error = "not valid JSON";
     return ReadStatus::Invalid;
   }
-  if (parsed.is_null()) return ReadStatus::Null;
-  if (!parsed.is_object()) {
+  if (parsed->IsNull()) return ReadStatus::Null;
+  if (!parsed->IsObject()) {
     if (error) *error = "not a JSON object";
     return ReadStatus::Invalid;
   }
   T candidate = record;
   for (const auto& e : SchemaOf<T>().entries()) {
-    const Value* v = FindKey(parsed, e.name);
+    const Value* v = FindKey(*parsed, e.name);
     if (v == nullptr || e.read(*v, candidate)) continue;
     // A failed read may have changed part of the field: put back the value it had.
     Value original;
@@ -186,17 +181,17 @@ template <class I>
 struct Codec<I> {
   static void Write(const I& v, Value& out) { out = v; }
   static bool Read(const Value& in, I& v) {
-    if (in.is_number_integer()) {
-      if (in.is_number_unsigned()) {
-        auto u = in.get<std::uint64_t>();
+    if (in.IsInteger()) {
+      if (in.IsUnsigned()) {
+        const std::uint64_t u = in.AsUint64();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return false;
         v = static_cast<I>(u);
         return true;
       }
-      return FitSigned(in.get<std::int64_t>(), v);
+      return FitSigned(in.AsInt64(), v);
     }
-    if (in.is_number_float()) {
-      double d = in.get<double>();
+    if (in.IsDouble()) {
+      const double d = in.AsDouble();
       if (!std::isfinite(d) || d != std::trunc(d)) return false;
       // The bounds are powers of two, exact as doubles: max() + 1 itself (2^63 for int64_t) does not fit.
       const double end = std::ldexp(1.0, std::numeric_limits<I>::digits);
@@ -204,9 +199,9 @@ struct Codec<I> {
       v = static_cast<I>(d);
       return true;
     }
-    if (in.is_string()) {
+    if (in.IsString()) {
       std::int64_t s = 0;
-      return ParseInt64Text(in.get_ref<const std::string&>(), s) && FitSigned(s, v);
+      return ParseInt64Text(in.AsString(), s) && FitSigned(s, v);
     }
     return false;
   }
@@ -225,12 +220,12 @@ template <class F>
   requires std::is_floating_point_v<F>
 struct Codec<F> {
   static void Write(const F& v, Value& out) {
-    // JSON has no infinity or NaN; nlohmann would write null, which would not read back.
+    // JSON has no infinity or NaN; they would be written as null, which would not read back.
     out = std::isfinite(v) ? Value(static_cast<double>(v)) : Value(0.0);
   }
   static bool Read(const Value& in, F& v) {
-    if (!in.is_number()) return false;
-    double d = in.get<double>();
+    if (!in.IsNumber()) return false;
+    const double d = in.AsDouble();
     if (std::is_same_v<F, float> && std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
       return false;
     v = static_cast<F>(d);
@@ -242,8 +237,8 @@ template <>
 struct Codec<bool> {
   static void Write(const bool& v, Value& out) { out = v; }
   static bool Read(const Value& in, bool& v) {
-    if (!in.is_boolean()) return false;
-    v = in.get<bool>();
+    if (!in.IsBool()) return false;
+    v = in.AsBool();
     return true;
   }
 };
@@ -264,7 +259,7 @@ struct Codec<std::optional<T>> {
       out = nullptr;
   }
   static bool Read(const Value& in, std::optional<T>& v) {
-    if (in.is_null()) {
+    if (in.IsNull()) {
       v.reset();
       return true;
     }
@@ -299,18 +294,18 @@ struct Codec<R> {
 template <class T>
 struct Codec<std::vector<T>> {
   static void Write(const std::vector<T>& v, Value& out) {
-    out = Value::array();
+    out = Value::Array();
     for (const auto& item : v) {
       Value element;
       Codec<T>::Write(item, element);
-      out.push_back(std::move(element));
+      out.Append(std::move(element));
     }
   }
   static bool Read(const Value& in, std::vector<T>& v) {
-    if (!in.is_array()) return false;
+    if (!in.IsArray()) return false;
     std::vector<T> items;
-    items.reserve(in.size());
-    for (const auto& element : in) {
+    items.reserve(in.Size());
+    for (const Value& element : in.Elements()) {
       T item{};
       if (!Codec<T>::Read(element, item)) return false;
       items.push_back(std::move(item));

@@ -140,7 +140,7 @@ TEST_F(BaseUserTest, RecordsTakeTheAccountIdentityInTheirOwnForm) {
   EXPECT_EQ(game["uid"], "4242");
   EXPECT_EQ(game["device"], Util::GetDeviceText());
   EXPECT_EQ(model["uid"], 4242);
-  EXPECT_FALSE(model.contains("device"));
+  EXPECT_FALSE(model.Contains("device"));
 }
 
 }  // namespace

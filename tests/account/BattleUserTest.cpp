@@ -71,7 +71,7 @@ TEST_F(BattleUserTest, UnreadableStoredRecordIsKeptBeforeANewOneReplacesIt) {
   EXPECT_EQ(user.best_level, 0);
   EXPECT_EQ(engine::Prefs::GetString("OstrelUser.unreadable"), broken);
   EXPECT_TRUE(engine::LogRing::Contains("OstrelUser.unreadable", seq + 1));
-  Value stored = Value::parse(engine::Prefs::GetString("OstrelUser"));
+  Value stored = Value::Parse(engine::Prefs::GetString("OstrelUser")).value();
   EXPECT_EQ(stored["wind"], 3);
 }
 
@@ -159,7 +159,7 @@ TEST_F(BattleUserTest, GameOverUpdateInBothModes) {
     EXPECT_EQ(user.pre_best_level, c.wantPreBestLevel);
     EXPECT_EQ(user.best_score, c.wantBestScore);
     EXPECT_EQ(user.pre_best_score, c.wantPreBestScore);
-    Value stored = Value::parse(engine::Prefs::GetString("OstrelUser"));
+    Value stored = Value::Parse(engine::Prefs::GetString("OstrelUser")).value();
     EXPECT_EQ(stored["play"], play + 1) << "saved at once";
   }
   GameUser::ResetAll();
@@ -200,7 +200,7 @@ TEST_F(BattleUserTest, RegisterSendsTheSignedRecordAndMergesTheReply) {
   EXPECT_EQ(r.target, "/api/Ostrel");
   EXPECT_EQ(r.header("content-type"), "application/json; charset=UTF-8");
   EXPECT_EQ(r.header("authorization"), "null");
-  Value body = Value::parse(r.body);
+  Value body = Value::Parse(r.body).value();
   EXPECT_EQ(body["ucode"], BaseUser::GetActivation()) << "without an account the activation code stands in";
   EXPECT_EQ(body["acode"], BaseUser::GetActivation());
   EXPECT_EQ(body["uid"], "0");
@@ -208,14 +208,14 @@ TEST_F(BattleUserTest, RegisterSendsTheSignedRecordAndMergesTheReply) {
   EXPECT_EQ(body["dappid"], "Ostrel");
   EXPECT_EQ(body["action"], 1);
   EXPECT_EQ(body["model"], 1);
-  EXPECT_TRUE(body["name"].is_string());
-  EXPECT_TRUE(body["honor"].is_null());
-  EXPECT_TRUE(body["infect"].is_number());
-  EXPECT_TRUE(body["completed"].is_boolean());
-  EXPECT_TRUE(body["id"].is_number_integer());
-  EXPECT_TRUE(body["update_time"].is_string());
-  EXPECT_TRUE(DateTime::ParseIso(body["update_time"].get<std::string>()));
-  EXPECT_EQ(body.size(), 48u) << "every field of the record and its base, nothing else";
+  EXPECT_TRUE(body["name"].IsString());
+  EXPECT_TRUE(body["honor"].IsNull());
+  EXPECT_TRUE(body["infect"].IsNumber());
+  EXPECT_TRUE(body["completed"].IsBool());
+  EXPECT_TRUE(body["id"].IsInteger());
+  EXPECT_TRUE(body["update_time"].IsString());
+  EXPECT_TRUE(DateTime::ParseIso(body["update_time"].AsString()));
+  EXPECT_EQ(body.Size(), 48u) << "every field of the record and its base, nothing else";
   EXPECT_EQ(body["sign"], Util::GetAppSign({{"ucode", BaseUser::GetActivation()},
                                             {"mobile", ""},
                                             {"dappid", "Ostrel"},
@@ -243,7 +243,7 @@ TEST_F(BattleUserTest, RegisterSendsTheSignedRecordAndMergesTheReply) {
   EXPECT_EQ(user.model, GAME_MODEL::CLASSICS);
   EXPECT_EQ(user.subid, "Wind");
   EXPECT_EQ(user.round, 5);
-  Value stored = Value::parse(engine::Prefs::GetString("OstrelUser"));
+  Value stored = Value::Parse(engine::Prefs::GetString("OstrelUser")).value();
   EXPECT_EQ(stored["best_level"], 9);
   EXPECT_FALSE(engine::LogRing::Contains(accounttest::kSigningKey, seq));
 }
@@ -296,7 +296,7 @@ TEST_F(BattleUserTest, AccountIdentityAndTokenGoWithTheRequestButNeverIntoTheLog
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].header("authorization"), "secret-token-xyz");
-  Value body = Value::parse(requests[0].body);
+  Value body = Value::Parse(requests[0].body).value();
   EXPECT_EQ(body["ucode"], "U-31");
   EXPECT_EQ(body["uid"], "31");
   EXPECT_EQ(body["mobile"], "139");

@@ -48,18 +48,18 @@ TEST_F(GameOverTest, BattleSubmissionCarriesTheRecordOfTheBattle) {
   RunUntilIdle();
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  Value body = Value::parse(requests[0].body);
+  Value body = Value::Parse(requests[0].body).value();
   EXPECT_EQ(body["ucode"], BaseUser::GetActivation());
   EXPECT_EQ(body["uid"], "0");
-  EXPECT_TRUE(body["name"].is_null());
-  EXPECT_FALSE(body.contains("type"));
+  EXPECT_TRUE(body["name"].IsNull());
+  EXPECT_FALSE(body.Contains("type"));
   EXPECT_EQ(body["best_level"], 6);
   EXPECT_EQ(body["pre_best_level"], 5);
   EXPECT_EQ(body["subid"], "Wind");
   EXPECT_EQ(body["round"], 11);
   EXPECT_EQ(body["model"], 0);
   EXPECT_EQ(body["dappid"], "Ostrel");
-  EXPECT_EQ(body.size(), 32u);
+  EXPECT_EQ(body.Size(), 32u);
   EXPECT_EQ(body["sign"], Util::GetAppSign({{"ucode", BaseUser::GetActivation()},
                                             {"mobile", ""},
                                             {"dappid", "Ostrel"},
@@ -89,14 +89,14 @@ TEST_F(GameOverTest, ShootSubmissionKeepsTheAccountCodeAndTheForcedType) {
   RunUntilIdle();
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u) << "a forced submission goes even without a new best";
-  Value body = Value::parse(requests[0].body);
+  Value body = Value::Parse(requests[0].body).value();
   EXPECT_EQ(body["ucode"], "") << "no activation-code fallback for this record";
   EXPECT_EQ(body["uid"], "0");
   EXPECT_EQ(body["type"], 2);
   EXPECT_EQ(body["stars"], 0);
   EXPECT_EQ(body["coin"], 40);
   EXPECT_EQ(body["dappid"], "Parvel");
-  EXPECT_EQ(body.size(), 23u);
+  EXPECT_EQ(body.Size(), 23u);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(reply, nullptr);
   EXPECT_EQ(user.coin, 40);

@@ -13,7 +13,7 @@ using engine::json::Value;
 
 class ShootUserTest : public accounttest::AccountTest {
  protected:
-  static int StoredCoin() { return Value::parse(engine::Prefs::GetString("ParvelUser"))["coin"].get<int>(); }
+  static int StoredCoin() { return static_cast<int>(Value::Parse(engine::Prefs::GetString("ParvelUser")).value()["coin"].AsInt64()); }
 };
 
 TEST_F(ShootUserTest, NewRecordAndThePurseStoredAtOnce) {
@@ -67,13 +67,13 @@ TEST_F(ShootUserTest, RegisterSignsUserCodeAndGameAndKeepsThePurseAndTheHigherCo
   RunUntilIdle();
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  Value body = Value::parse(requests[0].body);
+  Value body = Value::Parse(requests[0].body).value();
   EXPECT_EQ(body["uid"], "555") << "registration leaves uid as it was";
   EXPECT_EQ(body["dappid"], "Parvel");
   EXPECT_EQ(body["ucode"], BaseUser::GetActivation());
   EXPECT_EQ(body["sign"], Util::GetAppSign({{"ucode", BaseUser::GetActivation()}, {"dappid", "Parvel"}},
                                            accounttest::kSigningKey));
-  EXPECT_EQ(body.size(), 26u);
+  EXPECT_EQ(body.Size(), 26u);
   ASSERT_EQ(got, &user);
   EXPECT_EQ(user.coin, 12);
   EXPECT_EQ(user.play, 9);

@@ -102,7 +102,7 @@ class BattleScreensTest : public ::testing::Test {
   }
   // The record as it is stored, not as it is in memory.
   static engine::json::Value Stored() {
-    return engine::json::Value::parse(engine::Prefs::GetString(GameUser::StoreKey(), ""), nullptr, false);
+    return engine::json::Value::Parse(engine::Prefs::GetString(GameUser::StoreKey(), "")).value_or(engine::json::Value());
   }
   void BackKey() {
     engine::InputSystem::Get().InjectKey(engine::KeyCode::Escape, true);

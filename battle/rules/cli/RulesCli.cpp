@@ -17,10 +17,10 @@ struct BadRequest : std::runtime_error {
 };
 
 long long IntField(const json& req, const char* key) {
-  auto it = req.find(key);
-  if (it == req.end()) throw BadRequest(std::string("missing \"") + key + "\"");
-  if (!it->is_number_integer()) throw BadRequest(std::string("\"") + key + "\" must be a whole number");
-  return it->get<long long>();
+  const json* it = req.Find(key);
+  if (it == nullptr) throw BadRequest(std::string("missing \"") + key + "\"");
+  if (!it->IsInteger()) throw BadRequest(std::string("\"") + key + "\" must be a whole number");
+  return static_cast<long long>(it->AsInt64());
 }
 
 int Side(const json& req) {
@@ -30,21 +30,21 @@ int Side(const json& req) {
 }
 
 GAME_MODEL Mode(const json& req) {
-  auto it = req.find("mode");
-  if (it == req.end()) return GAME_MODEL::CHALLENGE;
-  if (it->is_string()) {
-    if (*it == "CHALLENGE") return GAME_MODEL::CHALLENGE;
-    if (*it == "CLASSICS") return GAME_MODEL::CLASSICS;
+  const json* it = req.Find("mode");
+  if (it == nullptr) return GAME_MODEL::CHALLENGE;
+  if (it->IsString()) {
+    if (it->AsString() == "CHALLENGE") return GAME_MODEL::CHALLENGE;
+    if (it->AsString() == "CLASSICS") return GAME_MODEL::CLASSICS;
   }
   throw BadRequest("\"mode\" must be \"CHALLENGE\" or \"CLASSICS\"");
 }
 
 std::vector<int> Cells(const json& list, const char* what) {
-  if (!list.is_array()) throw BadRequest(std::string(what) + " must be a list of cells");
+  if (!list.IsArray()) throw BadRequest(std::string(what) + " must be a list of cells");
   std::vector<int> out;
-  for (const json& c : list) {
-    if (!c.is_number_integer()) throw BadRequest(std::string(what) + " holds a value that is not a cell");
-    long long v = c.get<long long>();
+  for (const json& c : list.Elements()) {
+    if (!c.IsInteger()) throw BadRequest(std::string(what) + " holds a value that is not a cell");
+    long long v = static_cast<long long>(c.AsInt64());
     if (v < 0 || v > 1'000'000) throw BadRequest("cell " + std::to_string(v) + " is outside the board");
     out.push_back(static_cast<int>(v));
   }
@@ -52,14 +52,14 @@ std::vector<int> Cells(const json& list, const char* what) {
 }
 
 BattleBoard Position(const json& req) {
-  auto it = req.find("position");
-  if (it == req.end() || !it->is_object()) throw BadRequest("missing \"position\"");
+  const json* it = req.Find("position");
+  if (it == nullptr || !it->IsObject()) throw BadRequest("missing \"position\"");
   long long size = IntField(*it, "size");
   if (size < MIN_COL_COUNT || size > MAX_COL_COUNT) {
     throw BadRequest("\"size\" must be from " + std::to_string(MIN_COL_COUNT) + " to " + std::to_string(MAX_COL_COUNT));
   }
-  auto sides = it->find("sides");
-  if (sides == it->end() || !sides->is_array() || sides->size() != 2) throw BadRequest("\"sides\" must hold two lists");
+  const json* sides = it->Find("sides");
+  if (sides == nullptr || !sides->IsArray() || sides->Size() != 2) throw BadRequest("\"sides\" must hold two lists");
   BattleBoard b;
   b.prepare(static_cast<int>(size));
   b.load_position(Cells((*sides)[0], "side 0"), Cells((*sides)[1], "side 1"));  // throws for bad cells
@@ -67,10 +67,13 @@ BattleBoard Position(const json& req) {
 }
 
 json PositionJson(const BattleBoard& b) {
-  return {{"size", b.col_count()}, {"sides", {b.player(0).cell_indexes(), b.player(1).cell_indexes()}}};
+  return json::Object({{"size", b.col_count()},
+                       {"sides", json::Array({b.player(0).cell_indexes(), b.player(1).cell_indexes()})}});
 }
 
-json Info(const CellInfo& c) { return {{"score", c.score}, {"from_cell", c.from_cell}, {"to_cell", c.to_cell}}; }
+json Info(const CellInfo& c) {
+  return json::Object({{"score", c.score}, {"from_cell", c.from_cell}, {"to_cell", c.to_cell}});
+}
 
 int BoardCell(const BattleBoard& b, const json& req, const char* key) {
   long long c = IntField(req, key);
@@ -80,26 +83,31 @@ int BoardCell(const BattleBoard& b, const json& req, const char* key) {
 
 // What a move changed, for the session's replies: no position, only the move and its effects.
 json MoveJson(const BattleBoard& b, int side, int from, int to, const BattleBoard::MoveResult& r, bool over) {
-  return {{"ok", true},           {"side", side},
-          {"from", from},         {"to", to},
-          {"jump", r.jump},       {"captured", r.captured},
-          {"score", r.score},     {"strong_wind", r.strong_wind},
-          {"to_move", b.current_player_index}, {"game_over", over},
-          {"counts", {b.count(0), b.count(1)}}};
+  return json::Object({{"ok", true},
+                       {"side", side},
+                       {"from", from},
+                       {"to", to},
+                       {"jump", r.jump},
+                       {"captured", r.captured},
+                       {"score", r.score},
+                       {"strong_wind", r.strong_wind},
+                       {"to_move", b.current_player_index},
+                       {"game_over", over},
+                       {"counts", json::Array({b.count(0), b.count(1)})}});
 }
 
 bool Winding(const json& req) {
-  auto w = req.find("winding");
-  if (w == req.end()) return false;
-  if (!w->is_boolean()) throw BadRequest("\"winding\" must be true or false");
-  return *w;
+  const json* w = req.Find("winding");
+  if (w == nullptr) return false;
+  if (!w->IsBool()) throw BadRequest("\"winding\" must be true or false");
+  return w->AsBool();
 }
 
 BattleBoard StartBoard(const json& req) {
-  long long level = req.contains("level") ? IntField(req, "level") : 1;
+  long long level = req.Contains("level") ? IntField(req, "level") : 1;
   if (level < 1) throw BadRequest("\"level\" must be 1 or more");
   const int n = Helper::col_count_for(Mode(req), static_cast<int>(std::min<long long>(level, 1'000'000)));
-  std::mt19937_64 rng(req.contains("seed") ? static_cast<uint64_t>(IntField(req, "seed")) : 0);
+  std::mt19937_64 rng(req.Contains("seed") ? static_cast<uint64_t>(IntField(req, "seed")) : 0);
   auto start = starting_cells(n, [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(rng); });
   BattleBoard b;
   b.prepare(n);
@@ -109,7 +117,7 @@ BattleBoard StartBoard(const json& req) {
 
 // The queries about one position, read-only.
 json Ask(const std::string& query, const json& req, const BattleBoard& b) {
-  json reply = {{"ok", true}};
+  json reply = json::Object({{"ok", true}});
   if (query == "available") {
     reply["cells"] = Helper::find_available_cells(b.table(), BoardCell(b, req, "cell"), b.table_board, b.players());
   } else if (query == "neighbors") {
@@ -123,11 +131,11 @@ json Ask(const std::string& query, const json& req, const BattleBoard& b) {
     const int s = Side(req);
     auto ev = b.player(s).agent().evaluate(b.table(), b.table_board, b.players(), b.player(s).cell_indexes(),
                                            b.player(1 - s).cell_indexes());
-    json candidates = json::array(), best = json::array();
-    for (const auto& c : ev.cell_scores) candidates.push_back(Info(c));
-    for (const auto& c : ev.best) best.push_back(Info(c));
-    reply["candidates"] = candidates;
-    reply["best"] = best;
+    json candidates = json::Array(), best = json::Array();
+    for (const auto& c : ev.cell_scores) candidates.Append(Info(c));
+    for (const auto& c : ev.best) best.Append(Info(c));
+    reply["candidates"] = std::move(candidates);
+    reply["best"] = std::move(best);
   } else {
     throw BadRequest("unknown query: " + query);
   }
@@ -143,7 +151,10 @@ struct Session::State {
   bool over = false;
 
   json PositionReply() const {
-    return {{"ok", true}, {"position", PositionJson(board)}, {"to_move", board.current_player_index}, {"game_over", over}};
+    return json::Object({{"ok", true},
+                         {"position", PositionJson(board)},
+                         {"to_move", board.current_player_index},
+                         {"game_over", over}});
   }
   BattleBoard& Board() {
     if (!open) throw BadRequest("no battle is open: send \"open\" first");
@@ -162,17 +173,17 @@ struct Session::State {
 namespace {
 
 json Handle(const json& req, Session::State* session) {
-  auto q = req.find("query");
-  if (q == req.end() || !q->is_string()) throw BadRequest("missing \"query\"");
-  const std::string query = *q;
+  const json* q = req.Find("query");
+  if (q == nullptr || !q->IsString()) throw BadRequest("missing \"query\"");
+  const std::string query = q->AsString();
 
-  if (query == "start") return {{"ok", true}, {"position", PositionJson(StartBoard(req))}};
+  if (query == "start") return json::Object({{"ok", true}, {"position", PositionJson(StartBoard(req))}});
 
   if (query == "open" || query == "play" || query == "reply" || query == "position" || query == "close") {
     if (!session) throw BadRequest("\"" + query + "\" needs a session (zenmoor-battle keeps one)");
     if (query == "open") {
-      BattleBoard b = req.contains("position") ? Position(req) : StartBoard(req);
-      int toMove = req.contains("to_move") ? static_cast<int>(IntField(req, "to_move")) : 0;
+      BattleBoard b = req.Contains("position") ? Position(req) : StartBoard(req);
+      int toMove = req.Contains("to_move") ? static_cast<int>(IntField(req, "to_move")) : 0;
       if (toMove != 0 && toMove != 1) throw BadRequest("\"to_move\" must be 0 or 1");
       b.current_player_index = static_cast<uint8_t>(toMove);
       session->mode = Mode(req);
@@ -183,7 +194,7 @@ json Handle(const json& req, Session::State* session) {
     }
     if (query == "close") {
       session->open = false;
-      return {{"ok", true}};
+      return json::Object({{"ok", true}});
     }
     if (query == "position") {
       session->Board();
@@ -196,7 +207,7 @@ json Handle(const json& req, Session::State* session) {
     // reply: the computer's move for the side to move, drawn with `seed`, played at once.
     BattleBoard& b = session->Board();
     if (session->over) throw BadRequest("the battle is over");
-    const uint64_t seed = req.contains("seed") ? static_cast<uint64_t>(IntField(req, "seed")) : 0;
+    const uint64_t seed = req.Contains("seed") ? static_cast<uint64_t>(IntField(req, "seed")) : 0;
     const int side = b.current_player_index;
     CellInfo c =
         b.player(side).run_agent(b.table(), b.table_board, b.players(), b.player(1 - side).cell_indexes(), seed);
@@ -210,16 +221,16 @@ json Handle(const json& req, Session::State* session) {
     const int s = Side(req);
     b.current_player_index = static_cast<uint8_t>(s);
     auto r = b.play_move(BoardCell(b, req, "from"), BoardCell(b, req, "to"), Mode(req), Winding(req));
-    return {{"ok", true},
-            {"position", PositionJson(b)},
-            {"captured", r.captured},
-            {"score", r.score},
-            {"strong_wind", r.strong_wind}};
+    return json::Object({{"ok", true},
+                         {"position", PositionJson(b)},
+                         {"captured", r.captured},
+                         {"score", r.score},
+                         {"strong_wind", r.strong_wind}});
   }
 
   // The position queries: about the given position, or without one about the session's battle.
-  if (!req.contains("position") && session && session->open) return Ask(query, req, session->Board());
-  if (!req.contains("position") && query != "available" && query != "neighbors" && query != "can_move" &&
+  if (!req.Contains("position") && session && session->open) return Ask(query, req, session->Board());
+  if (!req.Contains("position") && query != "available" && query != "neighbors" && query != "can_move" &&
       query != "agent") {
     throw BadRequest("unknown query: " + query);
   }
@@ -229,11 +240,11 @@ json Handle(const json& req, Session::State* session) {
 std::string Reply(std::string_view line, Session::State* session) {
   json reply;
   try {
-    json req = json::parse(line.begin(), line.end(), nullptr, false);
-    if (req.is_discarded() || !req.is_object()) throw BadRequest("not a JSON object");
-    reply = Handle(req, session);
+    std::optional<json> req = json::Parse(line);
+    if (!req || !req->IsObject()) throw BadRequest("not a JSON object");
+    reply = Handle(*req, session);
   } catch (const std::exception& e) {
-    reply = {{"ok", false}, {"error", e.what()}};
+    reply = json::Object({{"ok", false}, {"error", e.what()}});
   }
   return engine::json::Dump(reply);
 }

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/driver/Driver.h"
+#include "engine/json/Json.h"
 
 using namespace engine;
 
@@ -137,12 +136,12 @@ TEST_F(AudioFixture, PlayOnAwakeStartsTheClipWhenEnabled) {
 
 TEST_F(AudioFixture, DriverReadsThePlayLog) {
   source->PlayOneShot(halfSecond, 0.5f);
-  auto reply = nlohmann::json::parse(Driver::Execute(R"({"cmd":"audio.log","since":0})"));
-  ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump();
-  ASSERT_EQ(reply["plays"].size(), 1u);
+  auto reply = engine::json::Value::Parse(Driver::Execute(R"({"cmd":"audio.log","since":0})")).value();
+  ASSERT_TRUE(reply["ok"].AsBool()) << engine::json::Dump(reply);
+  ASSERT_EQ(reply["plays"].Size(), 1u);
   EXPECT_EQ(reply["plays"][0]["clip"], "half");
-  EXPECT_DOUBLE_EQ(reply["plays"][0]["volume"].get<double>(), 0.5);
+  EXPECT_DOUBLE_EQ(reply["plays"][0]["volume"].AsDouble(), 0.5);
   EXPECT_EQ(reply["backend"], "silent");
-  auto later = nlohmann::json::parse(Driver::Execute(R"({"cmd":"audio.log","since":1})"));
-  EXPECT_TRUE(later["plays"].empty());
+  auto later = engine::json::Value::Parse(Driver::Execute(R"({"cmd":"audio.log","since":1})")).value();
+  EXPECT_EQ(later["plays"], engine::json::Value::Array());
 }

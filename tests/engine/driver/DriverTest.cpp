@@ -1,26 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/driver/Driver.h"
+#include "engine/json/Json.h"
 #include "engine/store/Prefs.h"
 
 using namespace engine;
-using nlohmann::json;
+using engine::json::Value;
 
 namespace {
-json Send(std::string_view line) {
-  json reply = json::parse(Driver::Execute(line), nullptr, false);
-  EXPECT_FALSE(reply.is_discarded());
-  return reply;
+Value Send(std::string_view line) {
+  std::optional<Value> reply = Value::Parse(Driver::Execute(line));
+  EXPECT_TRUE(reply);
+  return reply.value_or(Value());
 }
 }  // namespace
 
 TEST(Driver, RunsFramesAndReportsTheClock) {
   Engine engine;
-  json r = Send(R"({"cmd":"frames","n":10})");
+  Value r = Send(R"({"cmd":"frames","n":10})");
   EXPECT_EQ(r["ok"], true);
   EXPECT_EQ(r["frame"], 10);
   r = Send(R"({"cmd":"seconds","s":1})");
@@ -31,9 +30,9 @@ TEST(Driver, RunsFramesAndReportsTheClock) {
 TEST(Driver, BadInputGetsAnErrorReply) {
   Engine engine;
   for (const char* line : {"not json", "[1,2]", R"({"n":1})", R"({"cmd":42})", R"({"cmd":"no.such"})", "{\"cmd\":\"fr"}) {
-    json r = Send(line);
+    Value r = Send(line);
     EXPECT_EQ(r["ok"], false) << line;
-    EXPECT_TRUE(r["error"].is_string()) << line;
+    EXPECT_TRUE(r["error"].IsString()) << line;
   }
 }
 
@@ -44,10 +43,10 @@ TEST(Driver, FindsObjectsIncludingInactiveOnesAndExtensionsAddFields) {
   panel->transform()->setLocalPosition({3, 4, 0});
   panel->SetActive(false);
   Driver::AddFindExtension([](GameObject& o, Driver::Reply& r) { r.Set("extra", o.name() + "!"); });
-  json r = Send(R"({"cmd":"find","path":"Canvas/Panel"})");
+  Value r = Send(R"({"cmd":"find","path":"Canvas/Panel"})");
   EXPECT_EQ(r["ok"], true);
   EXPECT_EQ(r["active"], false);
-  EXPECT_EQ(r["position"], json::array({3.0, 4.0, 0.0}));
+  EXPECT_EQ(r["position"], Value::Array({3.0, 4.0, 0.0}));
   EXPECT_EQ(r["extra"], "Panel!");
   EXPECT_EQ(Send(R"({"cmd":"find","path":"Canvas/None"})")["ok"], false);
 }
@@ -59,9 +58,9 @@ TEST(Driver, RegisteredQueriesAnswerAndTheirFailuresAreContained) {
     r.Set("list", std::vector<int>{1, 2});
   });
   Driver::RegisterQuery("test.throws", [](const Driver::Request&, Driver::Reply&) { throw std::runtime_error("x"); });
-  json r = Send(R"({"cmd":"test.echo","n":21})");
+  Value r = Send(R"({"cmd":"test.echo","n":21})");
   EXPECT_EQ(r["twice"], 42);
-  EXPECT_EQ(r["list"], json::array({1, 2}));
+  EXPECT_EQ(r["list"], Value::Array({1, 2}));
   r = Send(R"({"cmd":"test.throws"})");
   EXPECT_EQ(r["ok"], false);
 }
@@ -69,14 +68,14 @@ TEST(Driver, RegisteredQueriesAnswerAndTheirFailuresAreContained) {
 TEST(Driver, LoadsScenesAndReadsTheLog) {
   Engine engine;
   engine.scenes().Register("Home", 0, [] { GameObject::Create("home"); });
-  json r = Send(R"({"cmd":"load","scene":"Home"})");
+  Value r = Send(R"({"cmd":"load","scene":"Home"})");
   EXPECT_EQ(r["scene"], "Home");
   EXPECT_EQ(Send(R"({"cmd":"scene"})")["index"], 0);
   EXPECT_EQ(Send(R"({"cmd":"load","scene":"Elsewhere"})")["ok"], false);
   uint64_t since = LogRing::LastSeq();
   Debug::LogError("driver sees this");
   r = Send(R"({"cmd":"log","since":)" + std::to_string(since) + "}");
-  ASSERT_EQ(r["lines"].size(), 1u);
+  ASSERT_EQ(r["lines"].Size(), 1u);
   EXPECT_EQ(r["lines"][0]["text"], "driver sees this");
   EXPECT_EQ(r["lines"][0]["level"], "error");
 }
@@ -88,7 +87,7 @@ TEST(Driver, ReadsAndWritesStoredSettings) {
   EXPECT_EQ(Send(R"({"cmd":"prefs.set","key":"SliderCount","value":3})")["ok"], true);
   EXPECT_EQ(Send(R"({"cmd":"prefs.set","key":"Name","value":"小明"})")["ok"], true);
   EXPECT_EQ(Send(R"({"cmd":"prefs.set","key":"Speed","value":2,"type":"float"})")["ok"], true);
-  json r = Send(R"({"cmd":"prefs.get","key":"SliderCount"})");
+  Value r = Send(R"({"cmd":"prefs.get","key":"SliderCount"})");
   EXPECT_EQ(r["type"], "int");
   EXPECT_EQ(r["value"], 3);
   EXPECT_EQ(Send(R"({"cmd":"prefs.get","key":"Name"})")["value"], "小明");
@@ -103,7 +102,7 @@ TEST(Driver, LoadWaitsForEarlierLoadsToSwitchFirst) {
   engine.scenes().Register("Start", 0, [] { GameObject::Create("start"); });
   engine.scenes().Register("Battle", 1, [] { GameObject::Create("board"); });
   SceneManager::LoadScene("Start");
-  json r = Send(R"({"cmd":"load","scene":"Battle"})");
+  Value r = Send(R"({"cmd":"load","scene":"Battle"})");
   EXPECT_EQ(r["scene"], "Battle");
   EXPECT_NE(GameObject::Find("board"), nullptr);
 }
@@ -115,7 +114,7 @@ TEST(Driver, LoadDoesNotWaitForABackgroundLoadHeldByItsOwner) {
   engine.scenes().Register("Battle", 2, [] {});
   auto held = SceneManager::LoadSceneAsync("Home");
   held->allowSceneActivation = false;
-  json r = Send(R"({"cmd":"load","scene":"Battle"})");
+  Value r = Send(R"({"cmd":"load","scene":"Battle"})");
   EXPECT_EQ(r["scene"], "Battle");
   EXPECT_EQ(engine.time().frameCount, 1u);
 }
@@ -157,11 +156,11 @@ TEST(Driver, AFieldOfTheWrongTypeOrOutOfRangeIsRefusedBeforeTheCommandActs) {
   };
   for (const Case& c : cases) {
     const int before = acted;
-    json r = Send(std::string(R"({"cmd":"test.fields",)") + c.fields + "}");
-    EXPECT_EQ(r["ok"], c.ok) << c.fields << " -> " << r.dump();
+    Value r = Send(std::string(R"({"cmd":"test.fields",)") + c.fields + "}");
+    EXPECT_EQ(r["ok"], c.ok) << c.fields << " -> " << engine::json::Dump(r);
     EXPECT_EQ(acted - before, c.ok ? 1 : 0) << c.fields;
     if (!c.ok) {
-      EXPECT_NE(r.value("error", "").find("field"), std::string::npos) << r.dump();
+      EXPECT_NE(r["error"].AsString().find("field"), std::string::npos) << engine::json::Dump(r);
     }
   }
   EXPECT_EQ(Send(R"({"cmd":"frames","n":"10"})")["ok"], false);

@@ -136,7 +136,7 @@ TEST(Json, IntegerFieldsTakeOnlyNumbersTheyCanHold) {
                         {R"({"i":2147483648})", false},            {R"({"i":"2147483648"})", false},
                         {R"({"s":9223372036854775807})", true},    {R"({"u":18446744073709551615})", true}};
   for (const Case& c : cases) {
-    engine::json::Value v = engine::json::Value::parse(c.text);
+    engine::json::Value v = engine::json::Value::Parse(c.text).value();
     Wide w;
     bool fits = true;
     if (auto* f = engine::json::FindKey(v, "s")) fits = engine::json::Codec<std::int64_t>::Read(*f, w.s);

@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "battle/rules/cli/RulesCli.h"
+#include "engine/json/Json.h"
 
 namespace rulesfuzz {
 
 namespace {
 
-using nlohmann::json;
+using json = engine::json::Value;
 namespace Cli = Zenmoor::Game::Battle::RulesCli;
 
 [[noreturn]] void Broken(const char* rule, std::string_view line, std::string_view reply) {
@@ -23,26 +22,27 @@ namespace Cli = Zenmoor::Game::Battle::RulesCli;
 
 json Checked(std::string_view line, const std::string& reply) {
   if (reply.find('\n') != std::string::npos) Broken("a reply spans more than one line", line, reply);
-  json r = json::parse(reply, nullptr, false);
-  if (r.is_discarded() || !r.is_object()) Broken("a reply is not a JSON object", line, reply);
-  auto ok = r.find("ok");
-  if (ok == r.end() || !ok->is_boolean()) Broken("a reply has no \"ok\"", line, reply);
-  if (!ok->get<bool>()) {
-    auto error = r.find("error");
-    if (error == r.end() || !error->is_string() || error->get<std::string>().empty())
+  std::optional<json> r = json::Parse(reply);
+  if (!r || !r->IsObject()) Broken("a reply is not a JSON object", line, reply);
+  const json* ok = r->Find("ok");
+  if (ok == nullptr || !ok->IsBool()) Broken("a reply has no \"ok\"", line, reply);
+  if (!ok->AsBool()) {
+    const json* error = r->Find("error");
+    if (error == nullptr || !error->IsString() || error->AsString().empty())
       Broken("a failed reply says no error", line, reply);
   }
-  return r;
+  return std::move(*r);
 }
 
-bool Ok(const json& reply) { return reply.value("ok", false); }
+bool Ok(const json& reply) { return reply["ok"].AsBool(); }
 
 // A position the tool wrote must be one it reads.
 void ReadsBack(std::string_view line, const json& reply) {
-  auto position = reply.find("position");
-  if (!Ok(reply) || position == reply.end()) return;
-  const std::string ask = json{{"query", "can_move"}, {"side", 0}, {"position", *position}}.dump();
-  if (!Ok(Checked(ask, Cli::Answer(ask)))) Broken("a position the tool wrote is refused", line, reply.dump());
+  const json* position = reply.Find("position");
+  if (!Ok(reply) || position == nullptr) return;
+  const std::string ask = engine::json::Dump(json::Object({{"query", "can_move"}, {"side", 0}, {"position", *position}}));
+  if (!Ok(Checked(ask, Cli::Answer(ask))))
+    Broken("a position the tool wrote is refused", line, engine::json::Dump(reply));
 }
 
 }  // namespace
@@ -61,13 +61,13 @@ void CheckRequestLines(std::string_view input) {
     ReadsBack(line, Checked(line, Cli::Answer(line)));
     const json reply = Checked(line, session.Answer(line));
     ReadsBack(line, reply);
-    if (!Ok(reply) || !reply.contains("counts")) continue;
+    if (!Ok(reply) || !reply.Contains("counts")) continue;
     // A move: the session's battle now holds as many cells per side as the reply counted.
     const json now = Checked(line, session.Answer(R"({"query":"position"})"));
-    if (!Ok(now)) Broken("the session lost its battle after a move", line, now.dump());
+    if (!Ok(now)) Broken("the session lost its battle after a move", line, engine::json::Dump(now));
     const json& sides = now["position"]["sides"];
-    if (sides[0].size() != reply["counts"][0].get<size_t>() || sides[1].size() != reply["counts"][1].get<size_t>())
-      Broken("a move's counts differ from the position after it", line, now.dump());
+    if (sides[0].Size() != reply["counts"][0].AsUint64() || sides[1].Size() != reply["counts"][1].AsUint64())
+      Broken("a move's counts differ from the position after it", line, engine::json::Dump(now));
     ReadsBack(line, now);
   }
 }

@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "account/BattleGameUser.h"
 #include "account/ShootGameUser.h"
 #include "battle/BattleDriver.h"
@@ -18,6 +16,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/driver/Driver.h"
 #include "engine/input/DriverCommands.h"
+#include "engine/json/Json.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/UIDriver.h"
 #include "shoot/GameController.h"
@@ -27,7 +26,7 @@ namespace driverfuzz {
 
 namespace {
 
-using nlohmann::json;
+using json = engine::json::Value;
 
 [[noreturn]] void Broken(const char* rule, std::string_view line, std::string_view reply) {
   std::fprintf(stderr, "driver: %s\n  line:  %.*s\n  reply: %.*s\n", rule, static_cast<int>(line.size()),
@@ -64,20 +63,21 @@ const std::string& ScratchFile() {
 // ends the input unsent (empty), as it ends the driver's reading: sent, it would end the engine
 // that the next inputs play on.
 std::string Bounded(std::string_view line, long long left) {
-  json request = json::parse(line.begin(), line.end(), nullptr, false);
-  if (request.is_discarded() || !request.is_object()) return std::string(line);
-  auto cmd = request.find("cmd");
-  if (cmd == request.end() || !cmd->is_string()) return std::string(line);
+  std::optional<json> parsed = json::Parse(line);
+  if (!parsed || !parsed->IsObject()) return std::string(line);
+  json& request = *parsed;
+  const json* cmd = request.Find("cmd");
+  if (cmd == nullptr || !cmd->IsString()) return std::string(line);
   const long long most = std::min(left, kMaxFramesPerCommand);
   bool changed = false;
   auto cap = [&](const char* key, double limit) {
-    auto it = request.find(key);
-    if (it != request.end() && it->is_number() && !(it->get<double>() <= limit)) {
+    json* it = request.Find(key);
+    if (it != nullptr && it->IsNumber() && !(it->AsDouble() <= limit)) {
       *it = limit;
       changed = true;
     }
   };
-  const std::string name = *cmd;
+  const std::string name = cmd->AsString();
   if (name == "quit") return {};
   if (name == "frames") cap("n", static_cast<double>(most));
   if (name == "seconds") {
@@ -86,27 +86,27 @@ std::string Bounded(std::string_view line, long long left) {
   }
   if (name == "drag") cap("frames", static_cast<double>(most));
   if (name == "screenshot") {
-    auto it = request.find("file");
-    if (it != request.end() && it->is_string()) {
+    json* it = request.Find("file");
+    if (it != nullptr && it->IsString()) {
       *it = ScratchFile();
       changed = true;
     }
   }
-  return changed ? request.dump(-1, ' ', false, json::error_handler_t::replace) : std::string(line);
+  return changed ? engine::json::Dump(request) : std::string(line);
 }
 
 void CheckReply(std::string_view line, const std::string& reply) {
   if (reply.find('\n') != std::string::npos) Broken("a reply spans more than one line", line, reply);
-  json r = json::parse(reply, nullptr, false);
-  if (r.is_discarded() || !r.is_object()) Broken("a reply is not a JSON object", line, reply);
-  auto ok = r.find("ok");
-  if (ok == r.end() || !ok->is_boolean()) Broken("a reply has no \"ok\"", line, reply);
-  if (!ok->get<bool>()) {
-    auto error = r.find("error");
-    if (error == r.end() || !error->is_string() || error->get<std::string>().empty())
+  std::optional<json> r = json::Parse(reply);
+  if (!r || !r->IsObject()) Broken("a reply is not a JSON object", line, reply);
+  const json* ok = r->Find("ok");
+  if (ok == nullptr || !ok->IsBool()) Broken("a reply has no \"ok\"", line, reply);
+  if (!ok->AsBool()) {
+    const json* error = r->Find("error");
+    if (error == nullptr || !error->IsString() || error->AsString().empty())
       Broken("a failed reply says no error", line, reply);
   }
-  if (json::parse(line.begin(), line.end(), nullptr, false).is_discarded() && ok->get<bool>())
+  if (!json::Parse(line) && ok->AsBool())
     Broken("a line that is not JSON was answered ok", line, reply);
 }
 
