@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -139,13 +140,18 @@ bool ApiHandler::Barred(std::string_view body) {
   return !code.empty() && store_.IsBarred(code);
 }
 
-ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target, std::string_view body,
-                               std::string_view address) {
+void ApiHandler::Count(const std::string& endpoint, int status) {
+  std::lock_guard lock(counting_);
+  ++requests_[{endpoint, status}];
+}
+
+void ApiHandler::HandleAsync(std::string_view method, std::string_view target, std::string_view body,
+                             std::string_view address, Answer answer) {
   std::string_view path = target.substr(0, target.find('?'));
   struct Route {
     std::string_view path;
     std::string_view method;
-    ApiResponse (ApiHandler::*handler)(std::string_view);
+    void (ApiHandler::*handler)(std::string_view, Answer);
   };
   static const Route kRoutes[] = {
       {"/api/Ostrel", "POST", &ApiHandler::BattleUser},
@@ -158,19 +164,31 @@ ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target,
   };
   for (const Route& route : kRoutes) {
     if (route.path != path) continue;
-    ApiResponse out;
+    {
+      std::lock_guard lock(answering_);
+      ++unanswered_;
+    }
+    // Counted and passed on once, whether the answer comes now, from the store, or from a failure.
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    Answer finish = [this, once, endpoint = std::string(route.path), answer = std::move(answer)](ApiResponse out) {
+      if (once->exchange(true)) return;
+      Count(endpoint, out.status);
+      answer(std::move(out));
+      std::lock_guard lock(answering_);
+      if (--unanswered_ == 0) answered_.notify_all();
+    };
     try {
       if (route.method != method) {
-        out = Fail(405, std::string("use ") + std::string(route.method));
+        finish(Fail(405, std::string("use ") + std::string(route.method)));
       } else if (!address.empty() && !store_.Allow(kPerAddress, std::string(address), clock_())) {
-        out = Fail(429, "too many requests from this address");
-      } else if (route.path != "/api/Ostrel" && route.path != "/api/Parveling" && route.handler != &ApiHandler::QueryRanking &&
-                 !LimitPlayer(body)) {
+        finish(Fail(429, "too many requests from this address"));
+      } else if (route.path != "/api/Ostrel" && route.path != "/api/Parveling" &&
+                 route.handler != &ApiHandler::QueryRanking && !LimitPlayer(body)) {
         // Game-overs and messages come once per game or per question; a registration comes each time a
         // home screen opens, and a repeated one changes nothing: it is held by the address limit only.
-        out = Fail(429, "too many records from this player");
+        finish(Fail(429, "too many records from this player"));
       } else if (route.handler != &ApiHandler::QueryRanking && Barred(body)) {
-        out = Fail(403, "this player is barred");
+        finish(Fail(403, "this player is barred"));
       } else {
         if (!rankingsLoaded_) {
           std::lock_guard lock(loading_);
@@ -179,20 +197,29 @@ ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target,
             rankingsLoaded_ = true;
           }
         }
-        out = (this->*route.handler)(body);
+        (this->*route.handler)(body, finish);
       }
     } catch (const std::exception& e) {
       // The store failed (a database out of reach): this request fails, the server goes on.
       spdlog::error("{} failed: {}", path, e.what());
-      out = Fail(500, "internal error");
+      finish(Fail(500, "internal error"));
     }
-    std::lock_guard lock(counting_);
-    ++requests_[{std::string(route.path), out.status}];
-    return out;
+    return;
   }
-  std::lock_guard lock(counting_);
-  ++requests_[{"other", 404}];
-  return Fail(404, "no such endpoint");
+  Count("other", 404);
+  answer(Fail(404, "no such endpoint"));
+}
+
+ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target, std::string_view body,
+                               std::string_view address) {
+  std::promise<ApiResponse> reply;
+  HandleAsync(method, target, body, address, [&reply](ApiResponse out) { reply.set_value(std::move(out)); });
+  return reply.get_future().get();
+}
+
+void ApiHandler::WaitForAnswers() {
+  std::unique_lock lock(answering_);
+  answered_.wait(lock, [this] { return unanswered_ == 0; });
 }
 
 ApiResponse ApiHandler::Health() {
@@ -217,20 +244,22 @@ std::string ApiHandler::MetricsText() const {
   return out;
 }
 
-std::optional<ApiResponse> ApiHandler::Register(std::string_view path, std::string_view game, json record,
-                                                const std::string& ucode, const MergeRules& rules,
-                                                const std::vector<RankMove>& moves) {
+void ApiHandler::Register(std::string_view path, std::string_view game, json record, const std::string& ucode,
+                          const MergeRules& rules, const std::vector<RankMove>& moves, Answer answer) {
   const std::string key = RecordKey(path, record);
   // The stored copy carries no signature and no error of a request.
   record["error"] = 0;
   record["reason"] = nullptr;
   record["sign"] = nullptr;
-  const Store::Saved saved = store_.Register(game, ucode, record, rules, key, moves, NowMs(), [](json merged, long long id) {
-    merged["id"] = id;
-    return Ok(std::move(merged)).body;
-  });
-  if (!saved.ok) return std::nullopt;
-  return ApiResponse{200, saved.reply};
+  store_.RegisterAsync(
+      game, ucode, record, rules, key, moves, NowMs(),
+      [](json merged, long long id) {
+        merged["id"] = id;
+        return Ok(std::move(merged)).body;
+      },
+      [answer = std::move(answer)](Store::Saved saved) {
+        answer(saved.ok ? ApiResponse{200, std::move(saved.reply)} : Fail(500, "the record could not be stored"));
+      });
 }
 
 long long ApiHandler::LevelAfter(const std::string& ucode, long long level) {
@@ -241,9 +270,9 @@ long long ApiHandler::LevelAfter(const std::string& ucode, long long level) {
   return static_cast<long long>(*held) + 1;
 }
 
-ApiResponse ApiHandler::BattleUser(std::string_view body) {
+void ApiHandler::BattleUser(std::string_view body, Answer answer) {
   Checked in = CheckSigned(body, BattleUserSchema(), kBattleSigned, signingKey_);
-  if (in.failure) return *in.failure;
+  if (in.failure) return answer(*in.failure);
   // The battle record signs its bests: they rank, the level by one at most, the score under the
   // game's classic ids only.
   std::vector<RankMove> moves;
@@ -251,78 +280,75 @@ ApiResponse ApiHandler::BattleUser(std::string_view body) {
     moves.push_back({kBattleRank, level});
   if (const std::string classic = ClassicsRankId(in.record); IsRankId(classic) && IntField(in.record, "best_score") > 0)
     moves.push_back({classic, IntField(in.record, "best_score")});
-  auto reply = Register("/api/Ostrel", "battle", std::move(in.record), in.ucode, BattleUserMerge(), moves);
-  if (!reply) return Fail(500, "the record could not be stored");
-  return *reply;
+  Register("/api/Ostrel", "battle", std::move(in.record), in.ucode, BattleUserMerge(), moves, std::move(answer));
 }
 
-ApiResponse ApiHandler::ShootUser(std::string_view body) {
+void ApiHandler::ShootUser(std::string_view body, Answer answer) {
   Checked in = CheckSigned(body, ShootUserSchema(), kShootUserSigned, signingKey_);
-  if (in.failure) return *in.failure;
+  if (in.failure) return answer(*in.failure);
   // The shooting record signs no score: it is kept, but it does not rank.
-  auto reply = Register("/api/Parveling", "shoot", std::move(in.record), in.ucode, ShootUserMerge(), {});
-  if (!reply) return Fail(500, "the record could not be stored");
-  return *reply;
+  Register("/api/Parveling", "shoot", std::move(in.record), in.ucode, ShootUserMerge(), {}, std::move(answer));
 }
 
-ApiResponse ApiHandler::StoreGameOver(std::string_view path, std::string_view game, const json& record,
-                                      const std::string& ucode, const std::string& rankId, long long value) {
+void ApiHandler::StoreGameOver(std::string_view path, std::string_view game, const json& record,
+                               const std::string& ucode, const std::string& rankId, long long value, Answer answer) {
   const std::string key = GameOverKey(path, ucode, record);
-  const long long now = NowMs();
-  json original;
   std::optional<RankMove> move;
   if (value > 0) move = RankMove{rankId, value};
-  switch (store_.AddGameOver(game, ucode, record, key, move, now, &original)) {
-    case Store::Added::Failed: return Fail(500, "the record could not be stored");
-    case Store::Added::Replay: return Ok(std::move(original));
-    case Store::Added::New: break;
-  }
-  return Ok(record);
+  store_.AddGameOverAsync(game, ucode, record, key, move, NowMs(),
+                          [record, answer = std::move(answer)](Store::Added added, json original) {
+                            switch (added) {
+                              case Store::Added::Failed: return answer(Fail(500, "the record could not be stored"));
+                              case Store::Added::Replay: return answer(Ok(std::move(original)));
+                              case Store::Added::New: break;
+                            }
+                            answer(Ok(record));
+                          });
 }
 
-ApiResponse ApiHandler::BattleGameOver(std::string_view body) {
+void ApiHandler::BattleGameOver(std::string_view body, Answer answer) {
   Checked in = CheckSigned(body, BattleGameOverSchema(), kBattleSigned, signingKey_);
-  if (in.failure) return *in.failure;
+  if (in.failure) return answer(*in.failure);
   std::string rankId;
   long long value = 0;
   if (IntField(in.record, "model") == kClassics) {
     rankId = ClassicsRankId(in.record);
-    if (!IsRankId(rankId)) return Fail(400, "the game has no ranking " + rankId);
+    if (!IsRankId(rankId)) return answer(Fail(400, "the game has no ranking " + rankId));
     value = std::max(IntField(in.record, "score"), IntField(in.record, "best_score"));
   } else {
     rankId = kBattleRank;
     value = LevelAfter(in.ucode, IntField(in.record, "best_level"));
   }
-  return StoreGameOver("/api/OstrelGameOver", "battle", in.record, in.ucode, rankId, value);
+  StoreGameOver("/api/OstrelGameOver", "battle", in.record, in.ucode, rankId, value, std::move(answer));
 }
 
-ApiResponse ApiHandler::ShootGameOver(std::string_view body) {
+void ApiHandler::ShootGameOver(std::string_view body, Answer answer) {
   Checked in = CheckSigned(body, ShootGameOverSchema(), kShootGameOverSigned, signingKey_);
-  if (in.failure) return *in.failure;
+  if (in.failure) return answer(*in.failure);
   const long long value = std::max(IntField(in.record, "score"), IntField(in.record, "best_score"));
-  return StoreGameOver("/api/ParvelingGameOver", "shoot", in.record, in.ucode, kShootRank, value);
+  StoreGameOver("/api/ParvelingGameOver", "shoot", in.record, in.ucode, kShootRank, value, std::move(answer));
 }
 
-ApiResponse ApiHandler::Message(std::string_view body) {
+void ApiHandler::Message(std::string_view body, Answer answer) {
   Checked in = CheckSigned(body, AdviseUserSchema(), kMessageSigned, signingKey_);
-  if (in.failure) return *in.failure;
+  if (in.failure) return answer(*in.failure);
   const std::string question = TextField(in.record, "q");
-  if (question.find_first_not_of(" \t\r\n") == std::string::npos) return Fail(400, "the question is empty");
+  if (question.find_first_not_of(" \t\r\n") == std::string::npos) return answer(Fail(400, "the question is empty"));
   const std::string key = RecordKey("/api/Message", in.record);
   const StoredMessage message{in.ucode, TextField(in.record, "ask"), question, TextField(in.record, "contact")};
-  const Store::Saved saved = store_.AddMessage(message, in.record, key, [](json record, long long) {
-    return Ok(std::move(record)).body;
-  });
-  if (!saved.ok) return Fail(500, "the message could not be stored");
-  return {200, saved.reply};
+  store_.AddMessageAsync(
+      message, in.record, key, [](json record, long long) { return Ok(std::move(record)).body; },
+      [answer = std::move(answer)](Store::Saved saved) {
+        answer(saved.ok ? ApiResponse{200, std::move(saved.reply)} : Fail(500, "the message could not be stored"));
+      });
 }
 
-ApiResponse ApiHandler::QueryRanking(std::string_view body) {
+void ApiHandler::QueryRanking(std::string_view body, Answer answer) {
   ParsedRecord parsed = ParseRecord(body, RankQuerySchema());
-  if (!parsed.ok()) return Fail(400, parsed.error);
+  if (!parsed.ok()) return answer(Fail(400, parsed.error));
   json reply = std::move(parsed.record);
   const std::string rankId = TextField(reply, "dappid");
-  if (rankId.empty()) return Fail(400, "the query names no ranking (dappid)");
+  if (rankId.empty()) return answer(Fail(400, "the query names no ranking (dappid)"));
   const std::string me = UserCode(reply);
   if (IsRankId(rankId)) {
     const RankingPage page = store_.Ranking(rankId, me, kMaxRankRows);
@@ -339,7 +365,7 @@ ApiResponse ApiHandler::QueryRanking(std::string_view body) {
     reply["myRanking"] = 0;
   }
   reply["time"] = NowMs();
-  return Ok(std::move(reply));
+  answer(Ok(std::move(reply)));
 }
 
 }  // namespace Zenmoor::Server

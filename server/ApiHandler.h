@@ -9,10 +9,13 @@
 // from the store's ranking index (in memory for SQLite, sorted sets in Redis), never from a scan.
 //
 // Thread-safe as its store is (both are): calls may run side by side, and SetClock comes before the
-// first. Several handlers, each in its own process, may share one store.
+// first. Several handlers, each in its own process, may share one store. A write is answered once
+// the store has it on disk: HandleAsync hands the answer to a completion, which the embedded store
+// calls from its writer thread after the commit of the batch the write went into.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <mutex>
 #include <functional>
@@ -37,10 +40,18 @@ class ApiHandler {
  public:
   ApiHandler(Store& store, std::string signingKey);
 
+  using Answer = std::function<void(ApiResponse)>;
   // `address` is the client's IP address ("" when unknown): requests are limited per address, and
-  // game-overs and messages per player, answered 429 beyond the limit.
+  // game-overs and messages per player, answered 429 beyond the limit. `answer` is called exactly
+  // once: at once for a read or a refusal, after the commit for a write (on the store's thread);
+  // it must not block.
+  void HandleAsync(std::string_view method, std::string_view target, std::string_view body, std::string_view address,
+                   Answer answer);
+  // The same, waiting for the answer.
   ApiResponse Handle(std::string_view method, std::string_view target, std::string_view body,
                      std::string_view address = {});
+  // Waits until every request handed to the store has been answered.
+  void WaitForAnswers();
   // The clock of the rate limits (tests set their own).
   void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { clock_ = std::move(clock); }
 
@@ -56,19 +67,19 @@ class ApiHandler {
   static constexpr int kMaxRankRows = 100;
 
  private:
-  ApiResponse BattleUser(std::string_view body);
-  ApiResponse ShootUser(std::string_view body);
-  ApiResponse BattleGameOver(std::string_view body);
-  ApiResponse ShootGameOver(std::string_view body);
-  ApiResponse Message(std::string_view body);
-  ApiResponse QueryRanking(std::string_view body);
+  void BattleUser(std::string_view body, Answer answer);
+  void ShootUser(std::string_view body, Answer answer);
+  void BattleGameOver(std::string_view body, Answer answer);
+  void ShootGameOver(std::string_view body, Answer answer);
+  void Message(std::string_view body, Answer answer);
+  void QueryRanking(std::string_view body, Answer answer);
 
-  std::optional<ApiResponse> Register(std::string_view path, std::string_view game, nlohmann::json record,
-                                      const std::string& ucode, const MergeRules& rules,
-                                      const std::vector<RankMove>& moves);
+  void Register(std::string_view path, std::string_view game, nlohmann::json record, const std::string& ucode,
+                const MergeRules& rules, const std::vector<RankMove>& moves, Answer answer);
   long long LevelAfter(const std::string& ucode, long long level);
-  ApiResponse StoreGameOver(std::string_view path, std::string_view game, const nlohmann::json& record,
-                            const std::string& ucode, const std::string& rankId, long long value);
+  void StoreGameOver(std::string_view path, std::string_view game, const nlohmann::json& record,
+                     const std::string& ucode, const std::string& rankId, long long value, Answer answer);
+  void Count(const std::string& endpoint, int status);
 
   Store& store_;
   std::string signingKey_;
@@ -79,6 +90,9 @@ class ApiHandler {
   std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
   static constexpr RateLimit kPerAddress{"address", kAddressPerSecond, kAddressBurst};
   static constexpr RateLimit kPlayerWrites{"player", kPlayerWritesPerSecond, kPlayerWritesBurst};
+  std::mutex answering_;  // guards unanswered_
+  std::condition_variable answered_;
+  long long unanswered_ = 0;
   bool LimitPlayer(std::string_view body);
   bool Barred(std::string_view body);
 };

@@ -14,16 +14,39 @@
 namespace Zenmoor::Server {
 namespace {
 
-// One prepared statement, finalised when it goes out of scope.
+// One prepared statement. Taken from the connection's cache of prepared statements when it is free
+// there (reset and unbound when done), else prepared for this use alone and finalised after it.
 class Query {
  public:
-  Query(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+  Query(sqlite3* db, GameStore::Statements& cache, const char* sql) : db_(db) {
+    auto it = cache.find(sql);
+    const bool taken = it != cache.end() && it->second.inUse;  // a nested use of the same text
+    if (it != cache.end() && !taken) {
+      slot_ = &it->second;
+    } else if (!taken) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK)
+        slot_ = &cache.emplace(sql, GameStore::Statement{stmt, false}).first->second;
+      else
+        spdlog::error("storage: cannot prepare a statement: {}", sqlite3_errmsg(db));
+    }
+    if (slot_) {
+      slot_->inUse = true;
+      stmt_ = slot_->stmt;
+    } else if (taken && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
       spdlog::error("storage: cannot prepare a statement: {}", sqlite3_errmsg(db));
       stmt_ = nullptr;
     }
   }
-  ~Query() { sqlite3_finalize(stmt_); }
+  ~Query() {
+    if (slot_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+      slot_->inUse = false;
+    } else {
+      sqlite3_finalize(stmt_);
+    }
+  }
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
@@ -59,6 +82,10 @@ class Query {
   long long ColInt(int c) const { return sqlite3_column_int64(stmt_, c); }
   double ColReal(int c) const { return sqlite3_column_double(stmt_, c); }
   bool ColNull(int c) const { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
+  std::string_view ColView(int c) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, c))) : std::string_view();
+  }
   std::string ColText(int c) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, c))) : std::string();
@@ -66,6 +93,7 @@ class Query {
 
  private:
   sqlite3* db_;
+  GameStore::Statement* slot_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   bool failed_ = false;
 };
@@ -142,12 +170,15 @@ bool CreatePrivate(const std::string& path, std::string& error) {
 
 }  // namespace
 
-GameStore::~GameStore() { sqlite3_close(db_); }
+GameStore::~GameStore() {
+  for (auto& [sql, statement] : prepared_) sqlite3_finalize(statement.stmt);
+  sqlite3_close(db_);
+}
 
-bool GameStore::Open(const std::string& path, std::string& error) {
+bool GameStore::Open(const std::string& path, std::string& error, const char* vfs) {
   if (db_) return true;
   if (!CreatePrivate(path, error)) return false;
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) != SQLITE_OK) {
     error = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;
@@ -166,7 +197,7 @@ bool GameStore::Open(const std::string& path, std::string& error) {
   }
   bool upgraded = false;
   {
-    Query q(db_, "SELECT 1 FROM pragma_table_info('game_overs') WHERE name = 'replay_key'");
+    Query q(db_, prepared_, "SELECT 1 FROM pragma_table_info('game_overs') WHERE name = 'replay_key'");
     upgraded = q.Row();
   }
   if ((!upgraded && sqlite3_exec(db_, kUpgrade, nullptr, nullptr, &message) != SQLITE_OK) ||
@@ -207,27 +238,24 @@ bool GameStore::Backup(const std::string& path, std::string& error) {
 }
 
 long long GameStore::RemoveScores(std::string_view ucode) {
-  Query q(db_, "DELETE FROM ranks WHERE ucode = ?1");
+  Query q(db_, prepared_, "DELETE FROM ranks WHERE ucode = ?1");
   q.Text(1, ucode);
   return q.Run() ? sqlite3_changes(db_) : -1;
 }
 
 bool GameStore::Bar(std::string_view ucode) {
-  return Transaction([&] {
-    Query q(db_, "INSERT OR IGNORE INTO barred(ucode) VALUES(?1)");
-    return q.Text(1, ucode).Run() && RemoveScores(ucode) >= 0;
-  });
+  return Transaction([&] { return AddBarred(ucode) && RemoveScores(ucode) >= 0; });
 }
 
 bool GameStore::IsBarred(std::string_view ucode) {
-  Query q(db_, "SELECT 1 FROM barred WHERE ucode = ?1");
+  Query q(db_, prepared_, "SELECT 1 FROM barred WHERE ucode = ?1");
   q.Text(1, ucode);
   return q.Row();
 }
 
 bool GameStore::Healthy() {
   if (!db_) return false;
-  Query q(db_, "SELECT 1");
+  Query q(db_, prepared_, "SELECT 1");
   return q.Row();
 }
 
@@ -251,39 +279,83 @@ bool GameStore::Transaction(const std::function<bool()>& work) {
   return false;
 }
 
+bool GameStore::Exec(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  spdlog::error("storage: {}: {}", sql, sqlite3_errmsg(db_));
+  return false;
+}
+
+bool GameStore::Begin() { return Exec("BEGIN IMMEDIATE"); }
+
+bool GameStore::Commit() {
+  if (Exec("COMMIT")) return true;
+  // A failed commit (the log could not be written or synced) leaves nothing of the transaction.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+bool GameStore::Savepoint() { return Exec("SAVEPOINT request"); }
+
+void GameStore::EndSavepoint(bool keep) {
+  if (!keep) Exec("ROLLBACK TO request");
+  Exec("RELEASE request");
+}
+
+void GameStore::SetAutoCheckpoint(int pages) { sqlite3_wal_autocheckpoint(db_, pages); }
+
+bool GameStore::Checkpoint() {
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc == SQLITE_OK || rc == SQLITE_BUSY) return true;
+  spdlog::warn("storage: checkpoint: {}", sqlite3_errmsg(db_));
+  return false;
+}
+
+bool GameStore::AddBarred(std::string_view ucode) {
+  Query q(db_, prepared_, "INSERT OR IGNORE INTO barred(ucode) VALUES(?1)");
+  return q.Text(1, ucode).Run();
+}
+
+std::vector<std::string> GameStore::BarredCodes() {
+  Query q(db_, prepared_, "SELECT ucode FROM barred");
+  std::vector<std::string> out;
+  while (q.Row()) out.push_back(q.ColText(0));
+  return out;
+}
+
 std::optional<std::string> GameStore::FindReply(std::string_view replayKey) {
-  Query q(db_, "SELECT reply FROM replies WHERE replay_key = ?1");
+  Query q(db_, prepared_, "SELECT reply FROM replies WHERE replay_key = ?1");
   q.Text(1, replayKey);
   if (!q.Row()) return std::nullopt;
   return q.ColText(0);
 }
 
 bool GameStore::SaveReply(std::string_view replayKey, std::string_view reply) {
-  Query q(db_, "INSERT OR REPLACE INTO replies(replay_key, reply) VALUES(?1, ?2)");
+  Query q(db_, prepared_, "INSERT OR REPLACE INTO replies(replay_key, reply) VALUES(?1, ?2)");
   return q.Text(1, replayKey).Text(2, reply).Run();
 }
 
 long long GameStore::PruneReplies(long long seconds) {
-  Query q(db_, "DELETE FROM replies WHERE received < CAST(strftime('%s','now') AS INTEGER) - ?1");
+  Query q(db_, prepared_, "DELETE FROM replies WHERE received < CAST(strftime('%s','now') AS INTEGER) - ?1");
   q.Int(1, seconds);
   return q.Run() ? sqlite3_changes(db_) : -1;
 }
 
-void GameStore::ForEachRank(
-    const std::function<void(const std::string&, const std::string&, double, long long)>& visit) {
-  Query q(db_, "SELECT rank_id, ucode, score, time FROM ranks");
-  while (q.Row()) visit(q.ColText(0), q.ColText(1), q.ColReal(2), q.ColInt(3));
+void GameStore::ForEachRank(const RankVisitor& visit) {
+  // Along the index on the order: each ranking's entries come best first.
+  Query q(db_, prepared_,
+          "SELECT rank_id, ucode, score, time FROM ranks ORDER BY rank_id, score DESC, time, ucode");
+  while (q.Row()) visit(q.ColView(0), q.ColView(1), q.ColReal(2), q.ColInt(3));
 }
 
 std::optional<std::string> GameStore::BattleName(std::string_view ucode) {
-  Query q(db_, "SELECT name FROM users WHERE game = 'battle' AND ucode = ?1");
+  Query q(db_, prepared_, "SELECT name FROM users WHERE game = 'battle' AND ucode = ?1");
   q.Text(1, ucode);
   if (!q.Row() || q.ColNull(0)) return std::nullopt;
   return q.ColText(0);
 }
 
 std::optional<GameStore::StoredUser> GameStore::FindUser(std::string_view game, std::string_view ucode) {
-  Query q(db_, "SELECT id, record FROM users WHERE game = ?1 AND ucode = ?2");
+  Query q(db_, prepared_, "SELECT id, record FROM users WHERE game = ?1 AND ucode = ?2");
   q.Text(1, game).Text(2, ucode);
   if (!q.Row()) return std::nullopt;
   StoredUser user;
@@ -295,7 +367,7 @@ std::optional<GameStore::StoredUser> GameStore::FindUser(std::string_view game, 
 
 long long GameStore::SaveUser(std::string_view game, std::string_view ucode, std::string_view name,
                               const nlohmann::json& record) {
-  Query q(db_,
+  Query q(db_, prepared_,
           "INSERT INTO users(game, ucode, name, record) VALUES(?1, ?2, ?3, ?4) "
           "ON CONFLICT(game, ucode) DO UPDATE SET name = excluded.name, record = excluded.record "
           "RETURNING id");
@@ -306,7 +378,7 @@ long long GameStore::SaveUser(std::string_view game, std::string_view ucode, std
 GameStore::Added GameStore::AddGameOver(std::string_view game, std::string_view ucode, const nlohmann::json& record,
                                         std::string_view replayKey, nlohmann::json* original) {
   {
-    Query q(db_, "SELECT record FROM game_overs WHERE replay_key = ?1");
+    Query q(db_, prepared_, "SELECT record FROM game_overs WHERE replay_key = ?1");
     q.Text(1, replayKey);
     if (q.Row()) {
       if (original) {
@@ -316,18 +388,18 @@ GameStore::Added GameStore::AddGameOver(std::string_view game, std::string_view 
       return Added::Replay;
     }
   }
-  Query q(db_, "INSERT INTO game_overs(game, ucode, record, replay_key) VALUES(?1, ?2, ?3, ?4)");
+  Query q(db_, prepared_, "INSERT INTO game_overs(game, ucode, record, replay_key) VALUES(?1, ?2, ?3, ?4)");
   return q.Text(1, game).Text(2, ucode).Text(3, Dump(record)).Text(4, replayKey).Run() ? Added::New : Added::Failed;
 }
 
 long long GameStore::GameOverCount(std::string_view game) {
-  Query q(db_, "SELECT COUNT(*) FROM game_overs WHERE game = ?1");
+  Query q(db_, prepared_, "SELECT COUNT(*) FROM game_overs WHERE game = ?1");
   q.Text(1, game);
   return q.Row() ? q.ColInt(0) : 0;
 }
 
 bool GameStore::RaiseRank(std::string_view rankId, std::string_view ucode, double score, long long timeMs) {
-  Query q(db_,
+  Query q(db_, prepared_,
           "INSERT INTO ranks(rank_id, ucode, score, time) VALUES(?1, ?2, ?3, ?4) "
           "ON CONFLICT(rank_id, ucode) DO UPDATE SET score = excluded.score, time = excluded.time "
           "WHERE excluded.score > ranks.score");
@@ -335,7 +407,7 @@ bool GameStore::RaiseRank(std::string_view rankId, std::string_view ucode, doubl
 }
 
 std::vector<GameStore::RankRow> GameStore::Ranks(std::string_view rankId, int limit) {
-  Query q(db_,
+  Query q(db_, prepared_,
           "SELECT r.ucode, r.score, u.name, r.time FROM ranks r "
           "LEFT JOIN users u ON u.game = 'battle' AND u.ucode = r.ucode "
           "WHERE r.rank_id = ?1 ORDER BY r.score DESC, r.time ASC, r.ucode ASC LIMIT ?2");
@@ -354,7 +426,7 @@ std::vector<GameStore::RankRow> GameStore::Ranks(std::string_view rankId, int li
 
 long long GameStore::AddMessage(std::string_view ucode, std::string_view ask, std::string_view question,
                                 std::string_view contact, const nlohmann::json& record) {
-  Query q(db_,
+  Query q(db_, prepared_,
           "INSERT INTO messages(ucode, ask, question, contact, record) VALUES(?1, ?2, ?3, ?4, ?5) "
           "RETURNING id");
   q.Text(1, ucode).Text(2, ask).Text(3, question).Text(4, contact).Text(5, Dump(record));
@@ -362,7 +434,7 @@ long long GameStore::AddMessage(std::string_view ucode, std::string_view ask, st
 }
 
 std::vector<GameStore::Message> GameStore::Messages() {
-  Query q(db_, "SELECT ucode, ask, question, contact FROM messages ORDER BY id");
+  Query q(db_, prepared_, "SELECT ucode, ask, question, contact FROM messages ORDER BY id");
   std::vector<Message> out;
   while (q.Row()) out.push_back({q.ColText(0), q.ColText(1), q.ColText(2), q.ColText(3)});
   return out;

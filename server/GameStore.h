@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Zenmoor::Server {
 
@@ -24,7 +26,10 @@ class GameStore {
 
   // Opens or creates the data file (":memory:" for a database that lives with the object). A new
   // file is made readable and writable by its owner only (it holds mobile numbers and contacts).
-  bool Open(const std::string& path, std::string& error);
+  // The log is written ahead (WAL) and synced at every commit (synchronous=FULL): a committed
+  // transaction survives the process being killed and the machine losing power. `vfs` names an
+  // SQLite VFS other than the default one.
+  bool Open(const std::string& path, std::string& error, const char* vfs = nullptr);
   bool isOpen() const { return db_ != nullptr; }
   // Copies the whole database to a new file (made for the owner alone), consistent even while
   // another connection writes. False with `error` set when it cannot, or when `path` exists.
@@ -53,6 +58,19 @@ class GameStore {
   // still what it saves; commits when `work` returns true, otherwise rolls back. Not nested.
   bool Transaction(const std::function<bool()>& work);
 
+  // The steps of a transaction run by hand (the embedded store's writer): BEGIN IMMEDIATE; a
+  // savepoint per request inside it, ended by keeping or undoing what the request did; COMMIT,
+  // which syncs the log and on a failure leaves nothing of the transaction. False on a failure
+  // (logged).
+  bool Begin();
+  bool Commit();
+  bool Savepoint();
+  void EndSavepoint(bool keep);
+  // Pages of log after which a commit copies the log into the file (0: never; Checkpoint does it).
+  void SetAutoCheckpoint(int pages);
+  // Copies what the log holds into the database file as far as readers allow, without waiting.
+  bool Checkpoint();
+
   // Stores a game-over under its replay key. When one with that key is already stored, nothing is
   // added and `original` receives the record first stored.
   enum class Added { New, Replay, Failed };
@@ -68,11 +86,23 @@ class GameStore {
 
   // Keeps the larger of the stored and the given value; the time is that of the last rise.
   bool RaiseRank(std::string_view rankId, std::string_view ucode, double score, long long timeMs);
-  // Every ranking entry, for the in-memory index.
-  void ForEachRank(const std::function<void(const std::string& rankId, const std::string& ucode, double score,
-                                            long long timeMs)>& visit);
+  // Every ranking entry, for the in-memory index: by ranking id, each ranking best first (equal
+  // values in the order they were reached). The views last for the call only.
+  using RankVisitor =
+      std::function<void(std::string_view rankId, std::string_view ucode, double score, long long timeMs)>;
+  void ForEachRank(const RankVisitor& visit);
+  // Adds the player to the barred ones (no transaction of its own).
+  bool AddBarred(std::string_view ucode);
+  std::vector<std::string> BarredCodes();
   // The nickname of the battle user with that code.
   std::optional<std::string> BattleName(std::string_view ucode);
+
+  struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
+  // Prepared statements kept for the connection's life, by their (fixed) SQL text.
+  using Statements = std::unordered_map<const char*, Statement>;
 
   // SQL statements run since the store opened (for tests of what reads touch the database).
   long long statementsRun() const { return statements_; }
@@ -94,7 +124,10 @@ class GameStore {
   std::vector<Message> Messages();
 
  private:
+  bool Exec(const char* sql);
+
   sqlite3* db_ = nullptr;
+  Statements prepared_;
   long long statements_ = 0;
 };
 

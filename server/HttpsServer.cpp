@@ -260,13 +260,18 @@ class Session : public std::enable_shared_from_this<Session> {
     front_.worker.Run([self, method, apiMethod = std::move(apiMethod), target = std::move(target), path,
                        body = std::move(request.body()), address = std::move(address), cors = std::move(cors),
                        keepAlive, started]() mutable {
-      ApiResponse out = self->front_.handler.Handle(apiMethod, target, body, address);
-      asio::dispatch(self->executor(), [self, method, path, address, keepAlive, started,
-                                        reply = Reply{out.status, std::move(out.body), std::move(cors)}]() mutable {
-        // Neither the Authorization header (the player's token) nor the body is logged.
-        self->LogRequest(method, path, reply.status, address, started);
-        self->Respond(std::move(reply), keepAlive);
-      });
+      // A write is answered from the store's writer thread once it is on disk; the reply goes out
+      // on the connection's own strand.
+      self->front_.handler.HandleAsync(
+          apiMethod, target, body, address,
+          [self, method, path, address, keepAlive, started, cors = std::move(cors)](ApiResponse out) mutable {
+            asio::dispatch(self->executor(), [self, method, path, address, keepAlive, started,
+                                              reply = Reply{out.status, std::move(out.body), std::move(cors)}]() mutable {
+              // Neither the Authorization header (the player's token) nor the body is logged.
+              self->LogRequest(method, path, reply.status, address, started);
+              self->Respond(std::move(reply), keepAlive);
+            });
+          });
     });
   }
 
@@ -602,7 +607,10 @@ void HttpsServer::Run() {
   for (unsigned i = 1; i < impl_->threads; ++i) more.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
   for (auto& thread : more) thread.join();
+  // Writes still in the store's hands are answered (to connections that are gone) before the
+  // connections' strands are destroyed.
   impl_->worker.Stop();
+  impl_->handler.WaitForAnswers();
 }
 
 void HttpsServer::Stop() {

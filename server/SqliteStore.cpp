@@ -1,5 +1,7 @@
 #include "server/SqliteStore.h"
 
+#include <future>
+
 #include <spdlog/spdlog.h>
 
 #include "server/RecordSchema.h"
@@ -7,30 +9,78 @@
 namespace Zenmoor::Server {
 
 using nlohmann::json;
-using Lock = std::lock_guard<std::recursive_mutex>;
 
-bool SqliteStore::Open(const std::string& path, std::string& error) {
-  Lock lock(mutex_);
-  path_ = path;
-  return file_.Open(path, error);
+namespace {
+
+bool InMemory(const std::string& path) {
+  return path.empty() || path == ":memory:" || path.find("mode=memory") != std::string::npos;
 }
+
+// Waits for a completion handed to the writer.
+template <class T>
+class Awaited {
+ public:
+  void Set(T value) { promise_.set_value(std::move(value)); }
+  T Get() { return promise_.get_future().get(); }
+
+ private:
+  std::promise<T> promise_;
+};
+
+}  // namespace
+
+template <class Read>
+auto SqliteStore::Reading(Read read) {
+  if (reader_.isOpen()) {
+    std::lock_guard lock(readerLock_);
+    return read(reader_);
+  }
+  std::lock_guard lock(fileLock_);
+  return read(file_);
+}
+
+SqliteStore::~SqliteStore() { writer_.Stop(); }
+
+bool SqliteStore::Open(const std::string& path, std::string& error, const char* vfs) {
+  path_ = path;
+  if (!file_.Open(path, error, vfs)) return false;
+  // Checkpoints stay on the writer's connection: the readers' one must never write.
+  if (!InMemory(path) && !reader_.Open(path, error, vfs)) return false;
+  {
+    std::unique_lock lock(indexLock_);
+    for (auto& code : Reading([](GameStore& db) { return db.BarredCodes(); })) barred_.insert(std::move(code));
+  }
+  writer_.Start();
+  return true;
+}
+
+long long SqliteStore::statementsRun() const { return file_.statementsRun() + reader_.statementsRun(); }
 
 std::string SqliteStore::Describe() const { return "SQLite file " + path_; }
 
 bool SqliteStore::Healthy() {
-  Lock lock(mutex_);
-  return file_.Healthy();
+  return writer_.running() && Reading([](GameStore& db) { return db.Healthy(); });
 }
 
 void SqliteStore::LoadRankings() {
-  Lock lock(mutex_);
+  std::lock_guard loading(loading_);
+  // The writer's rises wait meanwhile and apply on top (they only raise): none is lost.
+  std::unique_lock lock(indexLock_);
   index_.Clear();
-  topRows_.clear();
   long long entries = 0;
-  file_.ForEachRank([&](const std::string& rankId, const std::string& ucode, double score, long long time) {
-    index_.Raise(rankId, ucode, score, time);
-    ++entries;
+  Reading([&](GameStore& db) {
+    db.ForEachRank([&](std::string_view rankId, std::string_view ucode, double score, long long time) {
+      index_.Append(rankId, ucode, score, time);
+      ++entries;
+    });
   });
+  index_.EndAppend();
+  lock.unlock();
+  {
+    std::lock_guard cache(cacheLock_);
+    for (auto& [id, generation] : generations_) ++generation;
+    topRows_.clear();
+  }
   loaded_ = true;
   spdlog::info("rankings: {} entries loaded", entries);
 }
@@ -39,171 +89,317 @@ void SqliteStore::EnsureLoaded() {
   if (!loaded_) LoadRankings();
 }
 
+void SqliteStore::Invalidate(const std::string& rankId) {
+  std::lock_guard lock(cacheLock_);
+  ++generations_[rankId];
+  topRows_.erase(rankId);
+}
+
 void SqliteStore::Follow(const std::string& rankId, const std::string& ucode, long long value, long long timeMs) {
-  if (index_.Raise(rankId, ucode, static_cast<double>(value), timeMs) &&
-      index_.PlaceOf(rankId, ucode) <= static_cast<long long>(kCachedRows))
-    topRows_.erase(rankId);
+  bool top = false;
+  {
+    std::unique_lock lock(indexLock_);
+    top = index_.Raise(rankId, ucode, static_cast<double>(value), timeMs) &&
+          index_.PlaceOf(rankId, ucode) <= static_cast<long long>(kCachedRows);
+  }
+  if (top) Invalidate(rankId);
+}
+
+void SqliteStore::NameChanged(const std::string& ucode) {
+  std::vector<std::string> shown;  // the rankings whose cached rows show the player
+  {
+    std::shared_lock lock(indexLock_);
+    for (const std::string& id : index_.Ids()) {
+      const long long place = index_.PlaceOf(id, ucode);
+      if (place > 0 && place <= static_cast<long long>(kCachedRows)) shown.push_back(id);
+    }
+  }
+  for (const auto& id : shown) Invalidate(id);
+}
+
+void SqliteStore::Forget(const std::string& ucode) {
+  std::vector<std::string> ids;
+  {
+    std::unique_lock lock(indexLock_);
+    ids = index_.Ids();
+    index_.Remove(ucode);
+  }
+  for (const auto& id : ids) Invalidate(id);
+}
+
+void SqliteStore::RegisterAsync(std::string_view game, std::string_view ucode, const json& record,
+                                const MergeRules& rules, std::string_view replayKey,
+                                const std::vector<RankMove>& moves, long long timeMs, const MakeReply& makeReply,
+                                SavedDone done) {
+  EnsureLoaded();
+  auto out = std::make_shared<Saved>();
+  SqliteWriter::Job job;
+  job.work = [out, game = std::string(game), ucode = std::string(ucode), record, rules, key = std::string(replayKey),
+              moves, timeMs, makeReply](GameStore& file) {
+    *out = Saved{};
+    if (auto reply = file.FindReply(key)) {
+      out->replay = true;
+      out->reply = std::move(*reply);
+      return true;
+    }
+    json merged = record;
+    if (auto previous = file.FindUser(game, ucode)) ApplyMerge(rules, merged, previous->record);
+    merged.erase("id");
+    const std::string name = game == "battle" ? TextField(merged, "name") : "";
+    const long long id = file.SaveUser(game, ucode, name, merged);
+    if (id == 0) return false;
+    out->reply = makeReply(std::move(merged), id);
+    if (!file.SaveReply(key, out->reply)) return false;
+    for (const RankMove& move : moves)
+      if (!file.RaiseRank(move.rankId, ucode, static_cast<double>(move.value), timeMs)) return false;
+    return true;
+  };
+  job.done = [this, out, battle = game == "battle", ucode = std::string(ucode), moves, timeMs,
+              done = std::move(done)](bool stored) {
+    if (!stored) {
+      done(Saved{});
+      return;
+    }
+    out->ok = true;
+    if (!out->replay) {
+      for (const RankMove& move : moves) Follow(move.rankId, ucode, move.value, timeMs);
+      if (battle) NameChanged(ucode);
+    }
+    done(std::move(*out));
+  };
+  writer_.Submit(std::move(job));
 }
 
 Store::Saved SqliteStore::Register(std::string_view game, std::string_view ucode, const json& record,
                                    const MergeRules& rules, std::string_view replayKey,
                                    const std::vector<RankMove>& moves, long long timeMs, const MakeReply& makeReply) {
-  Lock lock(mutex_);
+  Awaited<Saved> result;
+  RegisterAsync(game, ucode, record, rules, replayKey, moves, timeMs, makeReply,
+                [&](Saved saved) { result.Set(std::move(saved)); });
+  return result.Get();
+}
+
+void SqliteStore::AddGameOverAsync(std::string_view game, std::string_view ucode, const json& record,
+                                   std::string_view replayKey, const std::optional<RankMove>& move, long long timeMs,
+                                   AddedDone done) {
   EnsureLoaded();
-  Saved out;
-  const bool stored = file_.Transaction([&] {
-    if (auto reply = file_.FindReply(replayKey)) {
-      out.replay = true;
-      out.reply = std::move(*reply);
-      return true;
+  struct Outcome {
+    bool replay = false;
+    json original;
+  };
+  auto out = std::make_shared<Outcome>();
+  SqliteWriter::Job job;
+  job.work = [out, game = std::string(game), ucode = std::string(ucode), record, key = std::string(replayKey), move,
+              timeMs](GameStore& file) {
+    *out = Outcome{};
+    switch (file.AddGameOver(game, ucode, record, key, &out->original)) {
+      case GameStore::Added::Failed: return false;
+      case GameStore::Added::Replay: out->replay = true; return true;
+      case GameStore::Added::New: break;
     }
-    json merged = record;
-    if (auto previous = file_.FindUser(game, ucode)) ApplyMerge(rules, merged, previous->record);
-    merged.erase("id");
-    const std::string name = game == "battle" ? TextField(merged, "name") : "";
-    const long long id = file_.SaveUser(game, ucode, name, merged);
-    if (id == 0) return false;
-    out.reply = makeReply(std::move(merged), id);
-    if (!file_.SaveReply(replayKey, out.reply)) return false;
-    for (const RankMove& move : moves)
-      if (!file_.RaiseRank(move.rankId, ucode, static_cast<double>(move.value), timeMs)) return false;
-    return true;
-  });
-  if (!stored) return Saved{};
-  out.ok = true;
-  if (!out.replay) {
-    for (const RankMove& move : moves) Follow(move.rankId, std::string(ucode), move.value, timeMs);
-    if (game == "battle") topRows_.clear();  // a nickname may have changed
-  }
-  return out;
+    return !move || file.RaiseRank(move->rankId, ucode, static_cast<double>(move->value), timeMs);
+  };
+  job.done = [this, out, ucode = std::string(ucode), move, timeMs, done = std::move(done)](bool stored) {
+    if (!stored) {
+      done(Added::Failed, json());
+      return;
+    }
+    if (out->replay) {
+      done(Added::Replay, std::move(out->original));
+      return;
+    }
+    if (move) Follow(move->rankId, ucode, move->value, timeMs);
+    done(Added::New, json());
+  };
+  writer_.Submit(std::move(job));
 }
 
 Store::Added SqliteStore::AddGameOver(std::string_view game, std::string_view ucode, const json& record,
                                       std::string_view replayKey, const std::optional<RankMove>& move,
                                       long long timeMs, json* original) {
-  Lock lock(mutex_);
-  EnsureLoaded();
-  bool replay = false;
-  const bool stored = file_.Transaction([&] {
-    switch (file_.AddGameOver(game, ucode, record, replayKey, original)) {
-      case GameStore::Added::Failed: return false;
-      case GameStore::Added::Replay: replay = true; return true;
-      case GameStore::Added::New: break;
+  Awaited<std::pair<Added, json>> result;
+  AddGameOverAsync(game, ucode, record, replayKey, move, timeMs,
+                   [&](Added added, json first) { result.Set({added, std::move(first)}); });
+  auto [added, first] = result.Get();
+  if (original && added == Added::Replay) *original = std::move(first);
+  return added;
+}
+
+void SqliteStore::AddMessageAsync(const StoredMessage& message, const json& record, std::string_view replayKey,
+                                  const MakeReply& makeReply, SavedDone done) {
+  auto out = std::make_shared<Saved>();
+  SqliteWriter::Job job;
+  job.work = [out, message, record, key = std::string(replayKey), makeReply](GameStore& file) {
+    *out = Saved{};
+    if (auto reply = file.FindReply(key)) {
+      out->replay = true;
+      out->reply = std::move(*reply);
+      return true;
     }
-    return !move || file_.RaiseRank(move->rankId, ucode, static_cast<double>(move->value), timeMs);
-  });
-  if (!stored) return Added::Failed;
-  if (replay) return Added::Replay;
-  if (move) Follow(move->rankId, std::string(ucode), move->value, timeMs);
-  return Added::New;
+    const long long id = file.AddMessage(message.ucode, message.ask, message.question, message.contact, record);
+    if (id == 0) return false;
+    out->reply = makeReply(record, id);
+    return file.SaveReply(key, out->reply);
+  };
+  job.done = [out, done = std::move(done)](bool stored) {
+    if (!stored) {
+      done(Saved{});
+      return;
+    }
+    out->ok = true;
+    done(std::move(*out));
+  };
+  writer_.Submit(std::move(job));
 }
 
 Store::Saved SqliteStore::AddMessage(const StoredMessage& message, const json& record, std::string_view replayKey,
                                      const MakeReply& makeReply) {
-  Lock lock(mutex_);
-  Saved out;
-  const bool stored = file_.Transaction([&] {
-    if (auto reply = file_.FindReply(replayKey)) {
-      out.replay = true;
-      out.reply = std::move(*reply);
-      return true;
-    }
-    const long long id = file_.AddMessage(message.ucode, message.ask, message.question, message.contact, record);
-    if (id == 0) return false;
-    out.reply = makeReply(record, id);
-    return file_.SaveReply(replayKey, out.reply);
-  });
-  out.ok = stored;
-  return out;
+  Awaited<Saved> result;
+  AddMessageAsync(message, record, replayKey, makeReply, [&](Saved saved) { result.Set(std::move(saved)); });
+  return result.Get();
 }
 
 std::optional<double> SqliteStore::HeldScore(const std::string& rankId, const std::string& ucode) {
-  Lock lock(mutex_);
   EnsureLoaded();
+  std::shared_lock lock(indexLock_);
   const RankIndex::Entry* entry = index_.Find(rankId, ucode);
   if (!entry) return std::nullopt;
   return entry->score;
 }
 
-const std::vector<RankRow>& SqliteStore::TopRows(const std::string& rankId) {
-  auto it = topRows_.find(rankId);
-  if (it != topRows_.end()) return it->second;
-  std::vector<RankRow> rows;
-  for (const auto& entry : index_.Top(rankId, kCachedRows))
-    rows.push_back(RankRow{entry.ucode, entry.score, file_.BattleName(entry.ucode), entry.time});
-  return topRows_.emplace(rankId, std::move(rows)).first->second;
+std::vector<RankRow> SqliteStore::Named(const std::vector<RankIndex::Entry>& entries) {
+  return Reading([&](GameStore& db) {
+    std::vector<RankRow> rows;
+    rows.reserve(entries.size());
+    for (const auto& entry : entries)
+      rows.push_back(RankRow{entry.ucode, entry.score, db.BattleName(entry.ucode), entry.time});
+    return rows;
+  });
+}
+
+SqliteStore::TopRows SqliteStore::CachedTop(const std::string& rankId) {
+  unsigned long long generation = 0;
+  {
+    std::lock_guard lock(cacheLock_);
+    if (auto it = topRows_.find(rankId); it != topRows_.end()) return it->second;
+    generation = generations_[rankId];
+  }
+  std::vector<RankIndex::Entry> entries;
+  {
+    std::shared_lock lock(indexLock_);
+    entries = index_.Top(rankId, kCachedRows);
+  }
+  auto rows = std::make_shared<const std::vector<RankRow>>(Named(entries));
+  std::lock_guard lock(cacheLock_);
+  // Kept only when nothing changed the ranking while its rows were read.
+  if (generations_[rankId] == generation) topRows_[rankId] = rows;
+  return rows;
 }
 
 RankingPage SqliteStore::Ranking(const std::string& rankId, const std::string& me, int limit) {
-  Lock lock(mutex_);
   EnsureLoaded();
   RankingPage page;
   const size_t wanted = limit > 0 ? static_cast<size_t>(limit) : 0;
   if (wanted <= kCachedRows) {
-    const auto& top = TopRows(rankId);
-    page.rows.assign(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, top.size())));
+    const TopRows top = CachedTop(rankId);
+    page.rows.assign(top->begin(), top->begin() + static_cast<std::ptrdiff_t>(std::min(wanted, top->size())));
   } else {
-    for (const auto& entry : index_.Top(rankId, wanted))
-      page.rows.push_back(RankRow{entry.ucode, entry.score, file_.BattleName(entry.ucode), entry.time});
+    std::vector<RankIndex::Entry> entries;
+    {
+      std::shared_lock lock(indexLock_);
+      entries = index_.Top(rankId, wanted);
+    }
+    page.rows = Named(entries);
   }
+  std::shared_lock lock(indexLock_);
   page.total = index_.Count(rankId);
   page.place = me.empty() ? 0 : index_.PlaceOf(rankId, me);
   return page;
 }
 
 long long SqliteStore::RankedCount(const std::string& rankId) {
-  Lock lock(mutex_);
+  std::shared_lock lock(indexLock_);
   return index_.Count(rankId);
 }
 
 long long SqliteStore::RemoveScores(std::string_view ucode) {
-  Lock lock(mutex_);
-  const long long removed = file_.RemoveScores(ucode);
-  if (removed > 0 && loaded_) LoadRankings();
-  return removed;
+  EnsureLoaded();
+  Awaited<long long> result;
+  auto removed = std::make_shared<long long>(-1);
+  SqliteWriter::Job job;
+  job.work = [removed, code = std::string(ucode)](GameStore& file) {
+    *removed = file.RemoveScores(code);
+    return *removed >= 0;
+  };
+  job.done = [this, removed, code = std::string(ucode), &result](bool stored) {
+    if (stored && *removed > 0) Forget(code);
+    result.Set(stored ? *removed : -1);
+  };
+  writer_.Submit(std::move(job));
+  return result.Get();
 }
 
 bool SqliteStore::Bar(std::string_view ucode) {
-  Lock lock(mutex_);
-  const bool barred = file_.Bar(ucode);
-  if (barred && loaded_) LoadRankings();
-  return barred;
+  EnsureLoaded();
+  Awaited<bool> result;
+  SqliteWriter::Job job;
+  job.work = [code = std::string(ucode)](GameStore& file) {
+    return file.AddBarred(code) && file.RemoveScores(code) >= 0;
+  };
+  job.done = [this, code = std::string(ucode), &result](bool stored) {
+    if (stored) {
+      {
+        std::unique_lock lock(indexLock_);
+        barred_.insert(code);
+      }
+      Forget(code);
+    }
+    result.Set(stored);
+  };
+  writer_.Submit(std::move(job));
+  return result.Get();
 }
 
 bool SqliteStore::IsBarred(std::string_view ucode) {
-  Lock lock(mutex_);
-  return file_.IsBarred(ucode);
+  std::shared_lock lock(indexLock_);
+  return barred_.count(std::string(ucode)) > 0;
 }
 
 bool SqliteStore::Allow(const RateLimit& limit, const std::string& key, std::chrono::steady_clock::time_point now) {
-  Lock lock(mutex_);
+  std::lock_guard lock(limitLock_);
   auto it = limiters_.find(limit.name);
   if (it == limiters_.end()) it = limiters_.emplace(limit.name, RateLimiter(limit.perSecond, limit.burst)).first;
   return it->second.Allow(key, now);
 }
 
 long long SqliteStore::PruneReplies(std::chrono::seconds age) {
-  Lock lock(mutex_);
-  return file_.PruneReplies(age.count());
+  Awaited<long long> result;
+  auto removed = std::make_shared<long long>(-1);
+  SqliteWriter::Job job;
+  job.work = [removed, seconds = age.count()](GameStore& file) {
+    *removed = file.PruneReplies(seconds);
+    return *removed >= 0;
+  };
+  job.done = [removed, &result](bool stored) { result.Set(stored ? *removed : -1); };
+  writer_.Submit(std::move(job));
+  return result.Get();
 }
 
 std::optional<json> SqliteStore::FindUser(std::string_view game, std::string_view ucode) {
-  Lock lock(mutex_);
-  auto user = file_.FindUser(game, ucode);
+  auto user = Reading([&](GameStore& db) { return db.FindUser(game, ucode); });
   if (!user) return std::nullopt;
   user->record["id"] = user->id;
   return user->record;
 }
 
 long long SqliteStore::GameOverCount(std::string_view game) {
-  Lock lock(mutex_);
-  return file_.GameOverCount(game);
+  return Reading([&](GameStore& db) { return db.GameOverCount(game); });
 }
 
 std::vector<StoredMessage> SqliteStore::Messages() {
-  Lock lock(mutex_);
   std::vector<StoredMessage> out;
-  for (auto& m : file_.Messages()) out.push_back({m.ucode, m.ask, m.question, m.contact});
+  for (auto& m : Reading([](GameStore& db) { return db.Messages(); }))
+    out.push_back({m.ucode, m.ask, m.question, m.contact});
   return out;
 }
 

@@ -1,14 +1,25 @@
 // The embedded store: one SQLite file (GameStore) for everything durable, the rankings in an
 // in-memory order-statistic index (RankIndex) filled from the file and following each committed
-// rise, the top rows cached per ranking, and the rate limits in this process. One server process
-// per file: a second process on the same file would not see the first one's rises in its index.
+// rise, the top rows cached per ranking, the barred players and the rate limits in this process.
+// One server process per file: a second process on the same file would not see the first one's
+// rises in its index.
+//
+// Every write goes through one writer (SqliteWriter): the writes waiting are committed together,
+// with one sync of the log, and each is answered only after that commit; the index follows a write
+// only once it is committed. Reads never wait behind the writer: rankings, bests and bars come from
+// memory, records from a connection of their own.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "server/GameStore.h"
 #include "server/RankIndex.h"
+#include "server/SqliteWriter.h"
 #include "server/Store.h"
 #include "server/Throttle.h"
 
@@ -17,10 +28,13 @@ namespace Zenmoor::Server {
 class SqliteStore final : public Store {
  public:
   SqliteStore() = default;
-  // See GameStore::Open.
-  bool Open(const std::string& path, std::string& error);
-  // The file underneath, for the operator's commands (backup) and for tests.
-  GameStore& file() { return file_; }
+  ~SqliteStore() override;
+  // See GameStore::Open. Opens the writer's and the readers' connections and starts the writer.
+  bool Open(const std::string& path, std::string& error, const char* vfs = nullptr);
+  // The writer, for its counters (and for tests that hold it between batches).
+  SqliteWriter& writer() { return writer_; }
+  // SQL statements run on both connections since the store opened.
+  long long statementsRun() const;
 
   std::string Describe() const override;
   bool Healthy() override;
@@ -33,6 +47,14 @@ class SqliteStore final : public Store {
                     nlohmann::json* original) override;
   Saved AddMessage(const StoredMessage& message, const nlohmann::json& record, std::string_view replayKey,
                    const MakeReply& makeReply) override;
+  void RegisterAsync(std::string_view game, std::string_view ucode, const nlohmann::json& record,
+                     const MergeRules& rules, std::string_view replayKey, const std::vector<RankMove>& moves,
+                     long long timeMs, const MakeReply& makeReply, SavedDone done) override;
+  void AddGameOverAsync(std::string_view game, std::string_view ucode, const nlohmann::json& record,
+                        std::string_view replayKey, const std::optional<RankMove>& move, long long timeMs,
+                        AddedDone done) override;
+  void AddMessageAsync(const StoredMessage& message, const nlohmann::json& record, std::string_view replayKey,
+                       const MakeReply& makeReply, SavedDone done) override;
   std::optional<double> HeldScore(const std::string& rankId, const std::string& ucode) override;
   RankingPage Ranking(const std::string& rankId, const std::string& me, int limit) override;
   long long RankedCount(const std::string& rankId) override;
@@ -48,17 +70,35 @@ class SqliteStore final : public Store {
   static constexpr size_t kCachedRows = 100;
 
  private:
+  using TopRows = std::shared_ptr<const std::vector<RankRow>>;
+  // Runs `read` on the readers' connection (the writer's between batches for an in-memory file).
+  template <class Read>
+  auto Reading(Read read);
   void EnsureLoaded();
   void Follow(const std::string& rankId, const std::string& ucode, long long value, long long timeMs);
-  const std::vector<RankRow>& TopRows(const std::string& rankId);
+  void NameChanged(const std::string& ucode);
+  void Forget(const std::string& ucode);
+  void Invalidate(const std::string& rankId);
+  TopRows CachedTop(const std::string& rankId);
+  std::vector<RankRow> Named(const std::vector<RankIndex::Entry>& entries);
 
-  std::recursive_mutex mutex_;
-  GameStore file_;
+  GameStore file_;    // the writer's connection
+  GameStore reader_;  // the readers' connection (not opened for an in-memory file)
   std::string path_;
+  std::mutex fileLock_;    // the writer's connection, held by the writer for a batch
+  std::mutex readerLock_;  // the readers' connection
+  std::shared_mutex indexLock_;  // index_ and barred_
   RankIndex index_;
-  bool loaded_ = false;
-  std::unordered_map<std::string, std::vector<RankRow>> topRows_;  // per ranking id, until it changes
+  std::unordered_set<std::string> barred_;
+  std::mutex loading_;
+  std::atomic<bool> loaded_{false};
+  std::mutex cacheLock_;  // topRows_ and generations_
+  std::unordered_map<std::string, TopRows> topRows_;  // per ranking id, until it changes
+  std::unordered_map<std::string, unsigned long long> generations_;  // changes per ranking id
+  std::mutex limitLock_;
   std::unordered_map<std::string, RateLimiter> limiters_;
+  // Last: stopped first, while what its completions touch is still there.
+  SqliteWriter writer_{file_, fileLock_};
 };
 
 }  // namespace Zenmoor::Server

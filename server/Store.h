@@ -4,12 +4,14 @@
 // ClusterStore (records in PostgreSQL, rankings and limits in Redis, shared by any number of server
 // instances).
 //
-// Every write is durable when the call returns true. A ranking entry is raised only, never lowered,
+// Every write is durable when the call returns true, or when its completion reports it stored. A ranking entry is raised only, never lowered,
 // whatever order the writes arrive in. A replay key is claimed once: a second call with the same key
 // stores nothing and hands back what the first one stored.
 //
-// The API handler calls a store one call at a time per handler; a store may be shared by several
-// handlers on several threads (both implementations lock or pool what they hold).
+// A store may be shared by several handlers on several threads (both implementations lock, pool or
+// queue what they hold). The writes come in two forms: one that returns the outcome, and one that
+// hands it to a completion, which the embedded store calls on its writer thread once the batch the
+// write went into is committed and synced (the other store calls it before returning).
 #pragma once
 
 #include <chrono>
@@ -89,6 +91,26 @@ class Store {
   // A feedback message under its replay key; the reply is made from the record and the message id.
   virtual Saved AddMessage(const StoredMessage& message, const nlohmann::json& record, std::string_view replayKey,
                            const MakeReply& makeReply) = 0;
+
+  // The same writes, completed through `done` (see above). `done` must not wait for another write.
+  using SavedDone = std::function<void(Saved)>;
+  using AddedDone = std::function<void(Added, nlohmann::json original)>;
+  virtual void RegisterAsync(std::string_view game, std::string_view ucode, const nlohmann::json& record,
+                             const MergeRules& rules, std::string_view replayKey, const std::vector<RankMove>& moves,
+                             long long timeMs, const MakeReply& makeReply, SavedDone done) {
+    done(Register(game, ucode, record, rules, replayKey, moves, timeMs, makeReply));
+  }
+  virtual void AddGameOverAsync(std::string_view game, std::string_view ucode, const nlohmann::json& record,
+                                std::string_view replayKey, const std::optional<RankMove>& move, long long timeMs,
+                                AddedDone done) {
+    nlohmann::json original;
+    const Added added = AddGameOver(game, ucode, record, replayKey, move, timeMs, &original);
+    done(added, std::move(original));
+  }
+  virtual void AddMessageAsync(const StoredMessage& message, const nlohmann::json& record, std::string_view replayKey,
+                               const MakeReply& makeReply, SavedDone done) {
+    done(AddMessage(message, record, replayKey, makeReply));
+  }
 
   // The ranked value of the player, if ranked.
   virtual std::optional<double> HeldScore(const std::string& rankId, const std::string& ucode) = 0;

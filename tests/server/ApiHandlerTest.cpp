@@ -294,10 +294,10 @@ TEST_P(SqliteApi, RankingPlacesAndTotalsComeFromTheIndexNotTheDatabase) {
       return over;
     }());
   Call("GET", "/api/QueryRanking", RankQuery("Parvel"));  // the top rows and their names are read once
-  auto& file = static_cast<SqliteStore&>(store).file();
-  const long long before = file.statementsRun();
+  auto& sqlite = static_cast<SqliteStore&>(store);
+  const long long before = sqlite.statementsRun();
   json reply = Call("GET", "/api/QueryRanking", RankQuery("Parvel", "p0"));
-  EXPECT_EQ(file.statementsRun(), before);
+  EXPECT_EQ(sqlite.statementsRun(), before);
   EXPECT_EQ(reply["total"], 300);
   EXPECT_EQ(reply["myRanking"], 300);
   EXPECT_EQ(reply["datas"].size(), static_cast<size_t>(ApiHandler::kMaxRankRows));
