@@ -3,10 +3,10 @@
 // keys in the same order, whatever order they were set or read in. Parsed non-negative integers are
 // unsigned, negative ones signed, as written values keep the signedness of the C++ type they came from.
 //
-// Reads never throw: a typed read of a value of another kind gives 0, false or an empty text, and a
-// missing member or element reads as null. Building is checked: giving a member to a value that is
-// neither null nor an object (or appending to one that is neither null nor an array) is a
-// programming error and throws std::logic_error.
+// Reading a const value never throws: a typed read of a value of another kind gives 0, false or an
+// empty text, and a missing member or element reads as null. Changing is checked: giving a member to
+// a value that is neither null nor an object, appending to one that is neither null nor an array, or
+// taking a changeable element past an array's end is a programming error and throws std::logic_error.
 #pragma once
 
 #include <cstddef>
@@ -32,9 +32,11 @@ class Value {
  public:
   enum class Kind { Null, Bool, Integer, Unsigned, Double, String, Array, Object };
 
+  // Implicit from the C++ values JSON holds (NOLINT: on purpose), so that `out = 3` and
+  // `value == "text"` read as they would for the plain value.
   Value() = default;
-  Value(std::nullptr_t) {}                                   // NOLINT: reads as JSON's null
-  Value(bool b) : data_(b) {}                                // NOLINT
+  Value(std::nullptr_t) {}     // NOLINT
+  Value(bool b) : data_(b) {}  // NOLINT
   template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
   Value(I i) {  // NOLINT
@@ -45,10 +47,13 @@ class Value {
   }
   template <class F>
     requires std::is_floating_point_v<F>
-  Value(F d) : data_(static_cast<double>(d)) {}              // NOLINT
-  Value(const char* text) : data_(std::string(text)) {}      // NOLINT
-  Value(std::string text) : data_(std::move(text)) {}        // NOLINT
-  Value(std::string_view text) : data_(std::string(text)) {} // NOLINT
+  Value(F d) : data_(static_cast<double>(d)) {}  // NOLINT
+  // A null pointer gives null.
+  Value(const char* text) {  // NOLINT
+    if (text) data_ = std::string(text);
+  }
+  Value(std::string text) : data_(std::move(text)) {}         // NOLINT
+  Value(std::string_view text) : data_(std::string(text)) {}  // NOLINT
   // An array of the items, each as its own value.
   template <class T>
   Value(const std::vector<T>& items) : data_(std::vector<Value>()) {  // NOLINT

@@ -84,6 +84,7 @@ TEST(JsonValue, BuiltValuesWriteTheirNumbersTextsAndMembersAsGiven) {
       {Value(std::numeric_limits<double>::infinity()), "null"},
       {Value(std::string("bad\xFF" "x\xC3")), "\"bad\xEF\xBF\xBDx\xEF\xBF\xBD\""},
       {Value(std::string("nul\0in", 6)), "\"nul\\u0000in\""},
+      {Value(static_cast<const char*>(nullptr)), "null"},
       {Value(std::vector<int>{3, 1}), "[3,1]"},
       {Value::Array({Value(), true, "t"}), "[null,true,\"t\"]"},
       {Value::Object({{"b", 1}, {"a", Value::Object()}, {"b", 2}}), "{\"a\":{},\"b\":2}"},
