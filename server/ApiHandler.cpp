@@ -343,6 +343,24 @@ void ApiHandler::Message(std::string_view body, Answer answer) {
       });
 }
 
+std::shared_ptr<const std::string> ApiHandler::RowsText(const std::string& rankId, const RankingPage& page) {
+  if (page.kept) {
+    std::lock_guard lock(rendering_);
+    auto it = rendered_.find(rankId);
+    if (it != rendered_.end() && it->second.rows == page.kept) return it->second.text;
+  }
+  json rows = json::array();
+  for (const RankRow& row : page.Rows())
+    rows.push_back({{"uid", row.ucode}, {"score", row.score}, {"time", row.time},
+                    {"name", row.name ? json(*row.name) : json(nullptr)}});
+  auto text = std::make_shared<const std::string>(DumpJson(rows));
+  if (page.kept) {
+    std::lock_guard lock(rendering_);
+    rendered_[rankId] = Rendered{page.kept, text};
+  }
+  return text;
+}
+
 void ApiHandler::QueryRanking(std::string_view body, Answer answer) {
   ParsedRecord parsed = ParseRecord(body, RankQuerySchema());
   if (!parsed.ok()) return answer(Fail(400, parsed.error));
@@ -350,22 +368,25 @@ void ApiHandler::QueryRanking(std::string_view body, Answer answer) {
   const std::string rankId = TextField(reply, "dappid");
   if (rankId.empty()) return answer(Fail(400, "the query names no ranking (dappid)"));
   const std::string me = UserCode(reply);
+  std::shared_ptr<const std::string> rows;
   if (IsRankId(rankId)) {
     const RankingPage page = store_.Ranking(rankId, me, kMaxRankRows);
-    json rows = json::array();
-    for (const RankRow& row : page.rows)
-      rows.push_back({{"uid", row.ucode}, {"score", row.score}, {"time", row.time},
-                      {"name", row.name ? json(*row.name) : json(nullptr)}});
-    reply["datas"] = std::move(rows);
+    rows = RowsText(rankId, page);
     reply["total"] = page.total;
     reply["myRanking"] = page.place;
   } else {
-    reply["datas"] = json::array();
     reply["total"] = 0;
     reply["myRanking"] = 0;
   }
+  reply.erase("datas");
   reply["time"] = NowMs();
-  answer(Ok(std::move(reply)));
+  reply["error"] = 0;
+  reply["reason"] = nullptr;
+  reply["sign"] = nullptr;
+  // The rows go into the text as rendered (the same for every query until the ranking changes).
+  std::string text = DumpJson(reply);
+  text.insert(1, std::string("\"datas\":").append(rows ? *rows : "[]").append(","));
+  answer(ApiResponse{200, std::move(text)});
 }
 
 }  // namespace Zenmoor::Server

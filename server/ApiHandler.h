@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -90,6 +91,14 @@ class ApiHandler {
   std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
   static constexpr RateLimit kPerAddress{"address", kAddressPerSecond, kAddressBurst};
   static constexpr RateLimit kPlayerWrites{"player", kPlayerWritesPerSecond, kPlayerWritesBurst};
+  // The top rows of each ranking as JSON text, for the rows the store kept (see RankingPage).
+  struct Rendered {
+    std::shared_ptr<const std::vector<RankRow>> rows;
+    std::shared_ptr<const std::string> text;
+  };
+  std::shared_ptr<const std::string> RowsText(const std::string& rankId, const RankingPage& page);
+  std::mutex rendering_;  // guards rendered_
+  std::unordered_map<std::string, Rendered> rendered_;
   std::mutex answering_;  // guards unanswered_
   std::condition_variable answered_;
   long long unanswered_ = 0;

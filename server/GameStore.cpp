@@ -186,7 +186,8 @@ bool GameStore::Open(const std::string& path, std::string& error, const char* vf
   }
   sqlite3_busy_timeout(db_, 5000);
   char* message = nullptr;
-  const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+  // Pages are read through a memory map of the file (no copy per read); written through the log.
+  const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA mmap_size=4294967296;";
   if (sqlite3_exec(db_, setup, nullptr, nullptr, &message) != SQLITE_OK ||
       sqlite3_exec(db_, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
     error = message ? message : sqlite3_errmsg(db_);
@@ -309,6 +310,13 @@ bool GameStore::Checkpoint() {
   spdlog::warn("storage: checkpoint: {}", sqlite3_errmsg(db_));
   return false;
 }
+
+void GameStore::SetCachePages(int pages) {
+  const std::string pragma = std::string("PRAGMA cache_size=").append(std::to_string(pages));
+  Exec(pragma.c_str());
+}
+
+void GameStore::SetGrowth(int bytes) { sqlite3_file_control(db_, "main", SQLITE_FCNTL_CHUNK_SIZE, &bytes); }
 
 bool GameStore::AddBarred(std::string_view ucode) {
   Query q(db_, prepared_, "INSERT OR IGNORE INTO barred(ucode) VALUES(?1)");

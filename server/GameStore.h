@@ -70,6 +70,10 @@ class GameStore {
   void SetAutoCheckpoint(int pages);
   // Copies what the log holds into the database file as far as readers allow, without waiting.
   bool Checkpoint();
+  // Pages the connection keeps in memory (the writer's working set of index pages).
+  void SetCachePages(int pages);
+  // Makes the database file grow by `bytes` at a time (fewer size changes for the syncs to record).
+  void SetGrowth(int bytes);
 
   // Stores a game-over under its replay key. When one with that key is already stored, nothing is
   // added and `original` receives the record first stored.

@@ -39,13 +39,40 @@ auto SqliteStore::Reading(Read read) {
   return read(file_);
 }
 
-SqliteStore::~SqliteStore() { writer_.Stop(); }
+SqliteStore::~SqliteStore() {
+  writer_.Stop();
+  {
+    std::lock_guard lock(checkpointLock_);
+    stopping_ = true;
+  }
+  checkpointWake_.notify_all();
+  if (checkpoints_.joinable()) checkpoints_.join();
+}
+
+void SqliteStore::CheckpointLoop() {
+  std::unique_lock lock(checkpointLock_);
+  while (!checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) {
+    lock.unlock();
+    if (!caughtUp_ && checkpointer_.Checkpoint()) caughtUp_ = true;
+    lock.lock();
+  }
+  lock.unlock();
+  checkpointer_.Checkpoint();
+}
 
 bool SqliteStore::Open(const std::string& path, std::string& error, const char* vfs) {
   path_ = path;
   if (!file_.Open(path, error, vfs)) return false;
-  // Checkpoints stay on the writer's connection: the readers' one must never write.
-  if (!InMemory(path) && !reader_.Open(path, error, vfs)) return false;
+  if (!InMemory(path)) {
+    if (!reader_.Open(path, error, vfs) || !checkpointer_.Open(path, error, vfs)) return false;
+    file_.SetAutoCheckpoint(0);
+    file_.SetCachePages(kWriterCachePages);
+    checkpointer_.SetGrowth(kFileGrowth);
+    writer_.SetAfterBatch([this](GameStore& file) {
+      if (caughtUp_.exchange(false)) file.Checkpoint();
+    });
+    checkpoints_ = std::thread([this] { CheckpointLoop(); });
+  }
   {
     std::unique_lock lock(indexLock_);
     for (auto& code : Reading([](GameStore& db) { return db.BarredCodes(); })) barred_.insert(std::move(code));
@@ -301,8 +328,12 @@ RankingPage SqliteStore::Ranking(const std::string& rankId, const std::string& m
   RankingPage page;
   const size_t wanted = limit > 0 ? static_cast<size_t>(limit) : 0;
   if (wanted <= kCachedRows) {
-    const TopRows top = CachedTop(rankId);
-    page.rows.assign(top->begin(), top->begin() + static_cast<std::ptrdiff_t>(std::min(wanted, top->size())));
+    TopRows top = CachedTop(rankId);
+    if (wanted >= top->size()) {
+      page.kept = std::move(top);
+    } else {
+      page.rows.assign(top->begin(), top->begin() + static_cast<std::ptrdiff_t>(wanted));
+    }
   } else {
     std::vector<RankIndex::Entry> entries;
     {

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -68,6 +70,9 @@ class SqliteStore final : public Store {
   std::vector<StoredMessage> Messages() override;
 
   static constexpr size_t kCachedRows = 100;
+  static constexpr std::chrono::milliseconds kCheckpointEvery{200};
+  static constexpr int kWriterCachePages = 32768;  // 128 MB of 4 KB pages
+  static constexpr int kFileGrowth = 16 << 20;  // bytes the file grows by at a time
 
  private:
   using TopRows = std::shared_ptr<const std::vector<RankRow>>;
@@ -82,8 +87,21 @@ class SqliteStore final : public Store {
   TopRows CachedTop(const std::string& rankId);
   std::vector<RankRow> Named(const std::vector<RankIndex::Entry>& entries);
 
+  // Copies the log into the database file on a thread of its own, so that the writer's batches wait
+  // for the sync of the log only, never for that of the file.
+  void CheckpointLoop();
+
   GameStore file_;    // the writer's connection
   GameStore reader_;  // the readers' connection (not opened for an in-memory file)
+  GameStore checkpointer_;  // the checkpoints' connection (likewise)
+  std::thread checkpoints_;
+  std::mutex checkpointLock_;  // guards stopping_
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
+  // The checkpoints' thread has copied the log up to where it stood: the writer copies the rest
+  // between two batches, so that the log is copied whole and the next batch starts it over from its
+  // beginning (the log file stops growing, and a sync has no file size to record).
+  std::atomic<bool> caughtUp_{false};
   std::string path_;
   std::mutex fileLock_;    // the writer's connection, held by the writer for a batch
   std::mutex readerLock_;  // the readers' connection

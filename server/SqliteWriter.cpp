@@ -91,6 +91,10 @@ void SqliteWriter::RunBatch(std::vector<Job>& batch) {
       spdlog::error("storage: answering a write failed: {}", e.what());
     }
   }
+  if (afterBatch_) {
+    std::lock_guard lock(fileLock_);
+    afterBatch_(file_);
+  }
 }
 
 }  // namespace Zenmoor::Server

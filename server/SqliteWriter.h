@@ -32,6 +32,10 @@ class SqliteWriter {
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;
 
+  // Runs on the writer thread after each batch's answers, with the connection held (the store's
+  // checkpoints). Set before Start().
+  void SetAfterBatch(std::function<void(GameStore&)> afterBatch) { afterBatch_ = std::move(afterBatch); }
+
   void Start();
   // Runs the jobs queued so far, then ends the thread. Jobs submitted afterwards fail at once.
   void Stop();
@@ -53,6 +57,7 @@ class SqliteWriter {
 
   GameStore& file_;
   std::mutex& fileLock_;
+  std::function<void(GameStore&)> afterBatch_;
   std::mutex mutex_;  // guards queue_ and stopping_
   std::condition_variable wake_;
   std::vector<Job> queue_;

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,13 @@ struct RankRow {
 
 struct RankingPage {
   std::vector<RankRow> rows;  // best first; equal values in the order they were reached
+  // Instead of `rows`, when the store keeps the top rows ready: the same object until they change,
+  // so that a caller may keep what it makes of them.
+  std::shared_ptr<const std::vector<RankRow>> kept;
   long long total = 0;        // players ranked
   long long place = 0;        // 1-based place of the asked player; 0 when not ranked
+
+  const std::vector<RankRow>& Rows() const { return kept ? *kept : rows; }
 };
 
 struct RateLimit {
@@ -114,7 +120,8 @@ class Store {
 
   // The ranked value of the player, if ranked.
   virtual std::optional<double> HeldScore(const std::string& rankId, const std::string& ucode) = 0;
-  // The first `limit` rows, the number ranked and the place of `me` ("" for nobody).
+  // The first `limit` rows, the number ranked and the place of `me` ("" for nobody). The rows come
+  // in `rows`, or in `kept` (see RankingPage).
   virtual RankingPage Ranking(const std::string& rankId, const std::string& me, int limit) = 0;
   virtual long long RankedCount(const std::string& rankId) = 0;
 

@@ -142,18 +142,18 @@ TEST_P(StoreContract, RankingsOnlyRiseAndListTheBestFirst) {
   EXPECT_EQ(*store->HeldScore("Parvel", "a"), 50.0);
   EXPECT_FALSE(store->HeldScore("Parvel", "nobody").has_value());
   const RankingPage page = store->Ranking("Parvel", "d", 100);
-  ASSERT_EQ(page.rows.size(), 4u);
+  ASSERT_EQ(page.Rows().size(), 4u);
   const char* order[] = {"b", "c", "a", "d"};  // equal values in the order they were reached
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page.rows[i].ucode, order[i]) << i;
-  EXPECT_EQ(page.rows[0].score, 70.0);
-  EXPECT_EQ(page.rows[0].name, "Bob");
-  EXPECT_FALSE(page.rows[1].name.has_value());
-  EXPECT_EQ(page.rows[1].time, 90);
-  EXPECT_EQ(page.rows[2].time, 102) << "the time of the rise to 50, not of the later equal value";
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page.Rows()[i].ucode, order[i]) << i;
+  EXPECT_EQ(page.Rows()[0].score, 70.0);
+  EXPECT_EQ(page.Rows()[0].name, "Bob");
+  EXPECT_FALSE(page.Rows()[1].name.has_value());
+  EXPECT_EQ(page.Rows()[1].time, 90);
+  EXPECT_EQ(page.Rows()[2].time, 102) << "the time of the rise to 50, not of the later equal value";
   EXPECT_EQ(page.total, 4);
   EXPECT_EQ(page.place, 4);
   EXPECT_EQ(store->RankedCount("Parvel"), 4);
-  EXPECT_EQ(store->Ranking("Parvel", "", 2).rows.size(), 2u);
+  EXPECT_EQ(store->Ranking("Parvel", "", 2).Rows().size(), 2u);
   EXPECT_EQ(store->Ranking("Parvel", "", 2).place, 0);
   EXPECT_EQ(store->Ranking("Ostrel", "a", 100).total, 0);
 
@@ -339,7 +339,7 @@ TEST(ClusterStore, RedisEmptiedAndRebuiltFromPostgresGivesTheSameRankings) {
     for (const char* id : {"Parvel", "Ostrel", "Ostrel_", "Ostrel_Wind"}) {
       const RankingPage page = store->Ranking(id, "r5", 1000);
       std::string text = std::to_string(page.total) + " " + std::to_string(page.place);
-      for (const auto& row : page.rows)
+      for (const auto& row : page.Rows())
         text += "|" + row.ucode + " " + std::to_string(row.score) + " " + std::to_string(row.time) + " " +
                 row.name.value_or("-");
       pages.push_back(text);
