@@ -59,7 +59,11 @@ foreach(dir spdlog fmt CLI fast_float)
     file(COPY "/usr/include/${dir}" DESTINATION "${ZM_WEB_HEADERS}")
   endif()
 endforeach()
-# nlohmann::json in a folder of its own: as on the desktop, only the targets that link it see it.
+# nlohmann::json in a folder of its own, on the include path of the targets that link it only (the
+# engine's JSON, core and driver, privately): an include of it anywhere else fails here, where on the
+# desktop /usr/include would let it pass. A copy that older build folders hold among the shared
+# headers goes.
+file(REMOVE_RECURSE "${ZM_WEB_HEADERS}/nlohmann")
 set(ZM_WEB_JSON_HEADERS "${CMAKE_BINARY_DIR}/web-headers-json")
 if(NOT EXISTS "${ZM_WEB_JSON_HEADERS}/nlohmann")
   file(COPY "/usr/include/nlohmann" DESTINATION "${ZM_WEB_JSON_HEADERS}")
