@@ -23,6 +23,9 @@ bool KeyBefore(const Member& m, std::string_view key) { return std::string_view(
 
 // Sorts members set in any order by key; of the members under one key the last one stays.
 void SortMembers(MemberList& members) {
+  const auto unordered = std::adjacent_find(members.begin(), members.end(),
+                                            [](const Member& a, const Member& b) { return !(a.key < b.key); });
+  if (unordered == members.end()) return;  // as every text this system writes
   std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
   auto out = members.begin();
   for (auto it = members.begin(); it != members.end(); ++it) {
@@ -41,58 +44,77 @@ bool NumbersEqual(const Value& a, const Value& b) {
   return s.AsInt64() >= 0 && static_cast<std::uint64_t>(s.AsInt64()) == u.AsUint64();
 }
 
-// The scalars are written by nlohmann's serializer, so that numbers and escapes come out exactly
-// as they always have.
-void DumpScalar(const nlohmann::json& scalar, std::string& out) {
-  out += scalar.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+// Writes a value through nlohmann's own serializer (the one its dump() uses), so that numbers and
+// escapes come out exactly as they always have: the containers here, every scalar by the serializer.
+class Writer {
+ public:
+  explicit Writer(std::string& out)
+      : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                               nlohmann::json::error_handler_t::replace) {}
 
-void DumpTo(const Value& value, std::string& out) {
-  switch (value.kind()) {
-    case Value::Kind::Null:
-      out += "null";
-      return;
-    case Value::Kind::Bool:
-      out += value.AsBool() ? "true" : "false";
-      return;
-    case Value::Kind::Integer:
-      DumpScalar(nlohmann::json(value.AsInt64()), out);
-      return;
-    case Value::Kind::Unsigned:
-      DumpScalar(nlohmann::json(value.AsUint64()), out);
-      return;
-    case Value::Kind::Double:
-      DumpScalar(nlohmann::json(value.AsDouble()), out);
-      return;
-    case Value::Kind::String:
-      DumpScalar(nlohmann::json(value.AsString()), out);
-      return;
-    case Value::Kind::Array: {
-      out += '[';
-      bool first = true;
-      for (const Value& element : value.Elements()) {
-        if (!first) out += ',';
-        first = false;
-        DumpTo(element, out);
+  void Write(const Value& value) {
+    switch (value.kind()) {
+      case Value::Kind::Null:
+        out_ += "null";
+        return;
+      case Value::Kind::Bool:
+        out_ += value.AsBool() ? "true" : "false";
+        return;
+      case Value::Kind::Integer:
+        Scalar(nlohmann::json(value.AsInt64()));
+        return;
+      case Value::Kind::Unsigned:
+        Scalar(nlohmann::json(value.AsUint64()));
+        return;
+      case Value::Kind::Double:
+        Scalar(nlohmann::json(value.AsDouble()));
+        return;
+      case Value::Kind::String:
+        Text(value.AsString());
+        return;
+      case Value::Kind::Array: {
+        out_ += '[';
+        bool first = true;
+        for (const Value& element : value.Elements()) {
+          if (!first) out_ += ',';
+          first = false;
+          Write(element);
+        }
+        out_ += ']';
+        return;
       }
-      out += ']';
-      return;
-    }
-    case Value::Kind::Object: {
-      out += '{';
-      bool first = true;
-      for (const Member& m : value.Members()) {
-        if (!first) out += ',';
-        first = false;
-        DumpScalar(nlohmann::json(m.key), out);
-        out += ':';
-        DumpTo(m.value, out);
+      case Value::Kind::Object: {
+        out_ += '{';
+        bool first = true;
+        for (const Member& m : value.Members()) {
+          if (!first) out_ += ',';
+          first = false;
+          Text(m.key);
+          out_ += ':';
+          Write(m.value);
+        }
+        out_ += '}';
+        return;
       }
-      out += '}';
-      return;
     }
   }
-}
+
+ private:
+  void Scalar(const nlohmann::json& scalar) { serializer_.dump(scalar, false, false, 0); }
+  // Printable ASCII but for the quote and the backslash is written as it stands (as the serializer
+  // would); any other text (escapes, UTF-8, bad bytes) by the serializer.
+  void Text(const std::string& text) {
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    if (!plain) return Scalar(nlohmann::json(text));
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+  }
+
+  std::string& out_;
+  nlohmann::detail::serializer<nlohmann::json> serializer_;
+};
 
 }  // namespace
 
@@ -173,22 +195,31 @@ Value& Value::operator=(Value&& other) noexcept {
 }
 
 Value::~Value() {
-  auto takeChildren = [](Value& v, std::vector<Value>& into) {
-    if (auto* elements = std::get_if<ElementList>(&v.data_)) {
-      for (Value& e : *elements) into.push_back(std::move(e));
+  auto* elements = std::get_if<ElementList>(&data_);
+  auto* members = std::get_if<MemberList>(&data_);
+  if ((!elements || elements->empty()) && (!members || members->empty())) return;
+  // Children go recursively up to a depth that any stack holds; below it, one level at a time from
+  // a list of their own.
+  constexpr int kMostRecursion = 128;
+  thread_local int depth = 0;
+  if (depth < kMostRecursion) {
+    ++depth;
+    if (elements)
       elements->clear();
-    } else if (auto* members = std::get_if<MemberList>(&v.data_)) {
-      for (Member& m : *members) into.push_back(std::move(m.value));
+    else
       members->clear();
+    --depth;
+    return;
+  }
+  auto takeChildren = [](Value& v, std::vector<Value>& into) {
+    if (auto* list = std::get_if<ElementList>(&v.data_)) {
+      for (Value& e : *list) into.push_back(std::move(e));
+      list->clear();
+    } else if (auto* list = std::get_if<MemberList>(&v.data_)) {
+      for (Member& m : *list) into.push_back(std::move(m.value));
+      list->clear();
     }
   };
-  const auto* elements = std::get_if<ElementList>(&data_);
-  const auto* members = std::get_if<MemberList>(&data_);
-  const bool nested = (elements && std::any_of(elements->begin(), elements->end(),
-                                               [](const Value& e) { return e.Size() > 0; })) ||
-                      (members && std::any_of(members->begin(), members->end(),
-                                              [](const Member& m) { return m.value.Size() > 0; }));
-  if (!nested) return;  // children without children of their own: the plain destructor is shallow
   std::vector<Value> pending;
   takeChildren(*this, pending);
   while (!pending.empty()) {
@@ -393,7 +424,7 @@ bool operator==(const Value& a, const Value& b) {
 
 std::string Dump(const Value& value) {
   std::string out;
-  DumpTo(value, out);
+  Writer(out).Write(value);
   return out;
 }
 
