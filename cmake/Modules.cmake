@@ -71,6 +71,11 @@ endfunction()
 # other costs from the runs it has seen.
 set(ZM_TESTS_FIRST test_e2e test_content test_battle_rules)
 
+# Test programs compile in batches of eight as the libraries do, so a test file's helpers need names
+# of their own within its program too. A file listed here keeps helpers named as another file's of
+# its program and compiles on its own instead.
+set(ZM_TESTS_COMPILED_ALONE tests/server/FrontTest.cpp)
+
 # zm_tests(NAME <target> DIRS <dir>... [DEPS <target>...])
 #   One GoogleTest executable of every .cpp under the given folders, registered with ctest.
 function(zm_tests)
@@ -96,6 +101,17 @@ function(zm_tests)
     return()
   endif()
   add_executable(${ARG_NAME} ${sources})
+  if(ZM_UNITY_BUILD)
+    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A fixture in a file's anonymous namespace is the base of its TEST_F classes: GCC takes the
+    # included file for a header there and warns, which means nothing when it is included once.
+    target_compile_options(${ARG_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    foreach(file IN LISTS ZM_TESTS_COMPILED_ALONE)
+      if("${PROJECT_SOURCE_DIR}/${file}" IN_LIST sources)
+        set_source_files_properties("${PROJECT_SOURCE_DIR}/${file}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zm_test_support)
   set(test_program "$<TARGET_FILE:${ARG_NAME}>")
   if(EMSCRIPTEN)

@@ -27,7 +27,7 @@ using namespace Zenmoor::Game::Shoot;
 
 int PlaneLayer() { return engine::LayerMask::NameToLayer("Plane"); }
 
-engine::SpriteRenderer* Picture(GameObject* obj, const SpritePtr& sprite, int order) {
+engine::SpriteRenderer* AddPicture(GameObject* obj, const SpritePtr& sprite, int order) {
   auto* r = obj->AddComponent<engine::SpriteRenderer>();
   r->sprite = sprite;
   r->sortingOrder = order;
@@ -60,7 +60,7 @@ GameObject* BuildBall() {
   Circle(root, Sizes::kBallRadius);
   auto* ball = root->AddComponent<BallController>();
   auto* picture = GameObject::Create("picture", root->transform());
-  ball->spRender = Picture(picture, ShootArt::Get().ball(), 10);
+  ball->spRender = AddPicture(picture, ShootArt::Get().ball(), 10);
   auto* label = GameObject::Create("number", root->transform());
   label->transform()->setLocalPosition({0, 0.05f, -0.01f});
   label->AddComponent<ReadableLabel>();
@@ -106,7 +106,7 @@ GameObject* BuildBullet() {
   root->setTag("Bullet");
   Circle(root, 0.16f)->offset = {0, 0.2f};
   root->AddComponent<BulletController>();
-  Picture(root, ShootArt::Get().bullet(), 8);
+  AddPicture(root, ShootArt::Get().bullet(), 8);
   return root;
 }
 
@@ -153,7 +153,7 @@ GameObject* BuildItem(const char* name, ItemType type, const SpritePtr& sprite, 
   Circle(root, side * 0.45f);
   auto* item = root->AddComponent<ItemController>();
   item->itemType = type;
-  item->spRender = Picture(root, sprite, 9);
+  item->spRender = AddPicture(root, sprite, 9);
   return root;
 }
 
@@ -162,7 +162,7 @@ GameObject* BuildProjectile(const char* name, BoostUpType type, const SpritePtr&
   root->setTag(tag);
   auto* boost = root->AddComponent<BoostUpController>();
   boost->boostUpType = type;
-  boost->spRender = Picture(root, sprite, 15);
+  boost->spRender = AddPicture(root, sprite, 15);
   return root;
 }
 

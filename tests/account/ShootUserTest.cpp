@@ -8,7 +8,7 @@
 namespace {
 
 using Zenmoor::Data::BaseUser;
-using Zenmoor::Game::Shoot::GameUser;
+using ShootGameUser = Zenmoor::Game::Shoot::GameUser;
 using engine::json::Value;
 
 class ShootUserTest : public accounttest::AccountTest {
@@ -17,7 +17,7 @@ class ShootUserTest : public accounttest::AccountTest {
 };
 
 TEST_F(ShootUserTest, NewRecordAndThePurseStoredAtOnce) {
-  GameUser& user = GameUser::User();
+  ShootGameUser& user = ShootGameUser::User();
   EXPECT_EQ(user.sound, 1);
   EXPECT_EQ(user.music, 1);
   EXPECT_EQ(user.coin, 0);
@@ -31,10 +31,10 @@ TEST_F(ShootUserTest, NewRecordAndThePurseStoredAtOnce) {
   user.ResetStar();
   EXPECT_EQ(StoredCoin(), 0);
   user.best_score = 900;
-  GameUser::UpdateData();
+  ShootGameUser::UpdateData();
   Restart();
-  EXPECT_EQ(GameUser::User().best_score, 900);
-  EXPECT_EQ(GameUser::User().coin, 0);
+  EXPECT_EQ(ShootGameUser::User().best_score, 900);
+  EXPECT_EQ(ShootGameUser::User().coin, 0);
 }
 
 TEST_F(ShootUserTest, GameOverUpdateCountsTheGameAndRecordsANewBest) {
@@ -42,7 +42,7 @@ TEST_F(ShootUserTest, GameOverUpdateCountsTheGameAndRecordsANewBest) {
     int score, best, wantAction, wantBest, wantPreBest;
   };
   for (Case c : {Case{50, 50, 0, 50, 0}, Case{70, 50, 1, 70, 50}, Case{10, 50, 0, 50, 0}}) {
-    GameUser& user = GameUser::User();
+    ShootGameUser& user = ShootGameUser::User();
     user.score = c.score;
     user.best_score = c.best;
     user.pre_best_score = 0;
@@ -56,14 +56,14 @@ TEST_F(ShootUserTest, GameOverUpdateCountsTheGameAndRecordsANewBest) {
 }
 
 TEST_F(ShootUserTest, RegisterSignsUserCodeAndGameAndKeepsThePurseAndTheHigherCount) {
-  GameUser& user = GameUser::User();
+  ShootGameUser& user = ShootGameUser::User();
   user.coin = 12;
   user.play = 9;
   user.uid = "555";
   user.music = 0;
   Answer("/api/Parveling", {200, R"({"coin":999,"play":3,"best_score":400,"music":1,"ss_level":2,"uid":"8"})"});
-  GameUser* got = nullptr;
-  GameUser::Register([&](GameUser* u) { got = u; });
+  ShootGameUser* got = nullptr;
+  ShootGameUser::Register([&](ShootGameUser* u) { got = u; });
   RunUntilIdle();
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -5,7 +5,7 @@
 namespace battle_test {
 
 namespace {
-constexpr const char* kRed = "Prefab/_Battle/red";
+constexpr const char* kRedPrefab = "Prefab/_Battle/red";
 
 int Count(engine::Engine& e, const char* name) {
   int n = 0;
@@ -19,8 +19,8 @@ class LoadResourceTest : public BattleFixture {
   void SetUp() override {
     BattleFixture::SetUp();
     // Red bursts with a real one-shot particle system, so that a replay can be seen.
-    engine_.resources().Register(kRed, [] {
-      auto* root = engine::GameObject::Create(kRed);
+    engine_.resources().Register(kRedPrefab, [] {
+      auto* root = engine::GameObject::Create(kRedPrefab);
       auto* ps = root->AddComponent<engine::ParticleSystem>();
       ps->loop = false;
       ps->duration = 1;
@@ -37,12 +37,12 @@ class LoadResourceTest : public BattleFixture {
 
 TEST_F(LoadResourceTest, TheEleventhBurstReusesTheFirst) {
   for (int c = 0; c < 10; ++c) Burst(c);
-  EXPECT_EQ(Count(engine_, kRed), 10);
+  EXPECT_EQ(Count(engine_, kRedPrefab), 10);
   engine::GameObject* first = Pooled(0);
   EXPECT_EQ(first->transform()->parent(), view(0).gameObject()->transform());
 
   Burst(50);
-  EXPECT_EQ(Count(engine_, kRed), 10);
+  EXPECT_EQ(Count(engine_, kRedPrefab), 10);
   EXPECT_EQ(first->transform()->parent(), view(50).gameObject()->transform());
   EXPECT_EQ(first->transform()->localPosition(), (engine::Vector3{0, 0, 0}));
   EXPECT_EQ(LoadResource::Instance()._indexRed, 1);
@@ -73,7 +73,7 @@ TEST_F(LoadResourceTest, ABurstLostWithItsCellIsMadeAgain) {
   Burst(50);
   ASSERT_NE(Pooled(0), nullptr);
   EXPECT_EQ(Pooled(0)->transform()->parent(), view(50).gameObject()->transform());
-  EXPECT_EQ(Count(engine_, kRed), 10);
+  EXPECT_EQ(Count(engine_, kRedPrefab), 10);
 }
 
 TEST_F(LoadResourceTest, APoolLivesWithItsScene) {

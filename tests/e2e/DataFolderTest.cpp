@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string ReadAll(const std::string& path) {
+std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -29,7 +29,7 @@ class DataFolder : public ::testing::Test {
     args.insert(args.begin(), ZM_GAME_EXE);
     zme2e::Child child(args, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, folder.File("second.err"));
     const int status = child.Wait();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(folder.File("second.err"))};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileText(folder.File("second.err"))};
   }
 };
 
@@ -37,13 +37,13 @@ TEST_F(DataFolder, ASecondCopyOnTheSameFolderSaysWhyAndStopsWithoutTouchingIt) {
   auto first = Start();
   ASSERT_EQ(first->Frames(2)["ok"], true);
   ASSERT_EQ(first->Send({{"cmd", "prefs.set"}, {"key", "best"}, {"value", 3}})["ok"], true);
-  const std::string log = ReadAll(data + "/zenmoor.log");
+  const std::string log = ReadFileText(data + "/zenmoor.log");
 
   auto [code, said] = Run({"--headless", "--frames", "30", "--data-dir", data, "--config", config});
   EXPECT_EQ(code, 3);
   EXPECT_NE(said.find("in use by another copy of the game (process "), std::string::npos) << said;
   EXPECT_FALSE(std::filesystem::exists(data + "/zenmoor.log.1")) << "the first copy's log was moved";
-  EXPECT_EQ(ReadAll(data + "/zenmoor.log"), log);
+  EXPECT_EQ(ReadFileText(data + "/zenmoor.log"), log);
   EXPECT_EQ(first->Send({{"cmd", "prefs.get"}, {"key", "best"}})["value"], 3);
 
   // Once the first copy is gone, the next one starts.
@@ -59,7 +59,7 @@ TEST_F(DataFolder, AnUnreadableSettingsFileIsKeptAsideAndThePlayerIsToldOnce) {
   auto game = Start();
   ASSERT_TRUE(game->WaitForActive(toast, 1));
   EXPECT_NE(game->Find(toast).value("text", "").find("无法读取"), std::string::npos) << game->Find(toast).dump();
-  EXPECT_EQ(ReadAll(data + "/prefs.db.damaged-1"), "zeroes, junk or a truncated file");
+  EXPECT_EQ(ReadFileText(data + "/prefs.db.damaged-1"), "zeroes, junk or a truncated file");
   ASSERT_EQ(game->Send({{"cmd", "prefs.set"}, {"key", "best"}, {"value", 5}})["saved"], true) << "stored on disk";
   game.reset();
 
@@ -74,15 +74,15 @@ TEST_F(DataFolder, AKilledRunLeavesItsWholeLogAndTheNextRunKeepsIt) {
   ASSERT_EQ(game->Frames(2)["ok"], true);
   const std::string line = "best_ever_marker";
   game->Send({{"cmd", "prefs.set"}, {"key", line}, {"value", "x"}, {"type", "int"}});  // refused, and logged
-  const pid_t pid = std::stoi(ReadAll(data + "/zenmoor.lock"));  // the holder writes its id there
+  const pid_t pid = std::stoi(ReadFileText(data + "/zenmoor.lock"));  // the holder writes its id there
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   game.reset();
-  const std::string log = ReadAll(data + "/zenmoor.log");
+  const std::string log = ReadFileText(data + "/zenmoor.log");
   EXPECT_NE(log.find("no configuration file"), std::string::npos) << log;
 
   game = Start();
   ASSERT_EQ(game->Frames(1)["ok"], true);
-  EXPECT_EQ(ReadAll(data + "/zenmoor.log.1"), log);
+  EXPECT_EQ(ReadFileText(data + "/zenmoor.log.1"), log);
   for (const char* name : {"", "/zenmoor.log", "/prefs.db", "/credentials.db", "/zenmoor.lock"}) {
     auto perms = std::filesystem::status(data + name).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),

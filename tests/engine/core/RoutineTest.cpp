@@ -10,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-struct Host : Behaviour {
+struct RoutineHost : Behaviour {
   std::vector<std::string> log;
   int resumes = 0;
 
@@ -66,7 +66,7 @@ struct Host : Behaviour {
 class Routines : public ::testing::Test {
  protected:
   Engine engine;
-  Host* host = GameObject::Create("host")->AddComponent<Host>();
+  RoutineHost* host = GameObject::Create("host")->AddComponent<RoutineHost>();
 };
 
 }  // namespace
@@ -83,7 +83,7 @@ TEST_F(Routines, WaitForSecondsCountsScaledGameTime) {
   };
   for (Case c : {Case{1, 60}, Case{5, 12}}) {
     Engine e;
-    auto* h = GameObject::Create("h")->AddComponent<Host>();
+    auto* h = GameObject::Create("h")->AddComponent<RoutineHost>();
     Time::setTimeScale(c.scale);
     h->StartRoutine(h->Waits(1.0f - 1e-4f));
     e.RunFrames(100);
@@ -148,7 +148,7 @@ TEST_F(Routines, ARoutineThatDeactivatesItsObjectFinishesItsStepAndNeverResumes)
 }
 
 TEST_F(Routines, DestroyedObjectsRoutinesNeverResume) {
-  auto* other = GameObject::Create("other")->AddComponent<Host>();
+  auto* other = GameObject::Create("other")->AddComponent<RoutineHost>();
   other->StartRoutine(other->Forever());
   other->StartRoutine(other->Parent());
   Destroy(other->gameObject());

@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> g_log;
 
-class Recorder : public Behaviour {
+class TriggerRecorder : public Behaviour {
  public:
   void OnTriggerEnter2D(Collider2D* other) override {
     g_log.push_back(gameObject()->name() + "<" + other->gameObject()->name());
@@ -36,7 +36,7 @@ class PhysicsTest : public ::testing::Test {
     o->transform()->setPosition(pos);
     auto* c = o->AddComponent<C>();
     c->isTrigger = trigger;
-    o->AddComponent<Recorder>();
+    o->AddComponent<TriggerRecorder>();
     return c;
   }
   void Frame() { engine.Step(1 / 60.f); }
@@ -125,7 +125,7 @@ TEST_F(PhysicsTest, AHandlerThatRemovesTheOtherStopsItsLaterEvents) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"bullet<x", "bullet<y"}));
 }
 
-// Each object has an Actor then a Recorder; the Actor's object names itself with a digit (a1, a2).
+// Each object has an Actor then a TriggerRecorder; the Actor's object names itself with a digit (a1, a2).
 class Actor : public Behaviour {
  public:
   std::function<void(Actor&, Collider2D* other)> act;

@@ -11,13 +11,13 @@
 namespace engine {
 namespace {
 
-bool Near(Color a, Color b, float tol = 0.03f) {
+bool ShotNear(Color a, Color b, float tol = 0.03f) {
   return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol &&
          std::fabs(a.a - b.a) < tol;
 }
 
 // Screen y grows upwards; captured images have their top row first.
-Color At(const PixelCanvas& img, int x, int screenY) { return img.GetPixel(x, img.height() - 1 - screenY); }
+Color ShotAt(const PixelCanvas& img, int x, int screenY) { return img.GetPixel(x, img.height() - 1 - screenY); }
 
 TEST(Renderer, DrawsSortedClippedTintedQuadsIntoTheCapture) {
   Engine engine;
@@ -44,16 +44,16 @@ TEST(Renderer, DrawsSortedClippedTintedQuadsIntoTheCapture) {
   ASSERT_TRUE(r.CaptureFrame(img));
   ASSERT_EQ(img.width(), 100);
   ASSERT_EQ(img.height(), 200);
-  EXPECT_TRUE(Near(At(img, 10, 10), Color::green()));
-  EXPECT_TRUE(Near(At(img, 90, 10), Color::red()));
-  EXPECT_TRUE(Near(At(img, 70, 70), Color(0.5f, 0, 0.5f, 1), 0.05f));
-  EXPECT_TRUE(Near(At(img, 5, 155), Color::white()));
-  EXPECT_TRUE(Near(At(img, 50, 155), Color::FromBytes(10, 20, 30)));
-  EXPECT_TRUE(Near(At(img, 50, 190), Color::FromBytes(10, 20, 30)));
+  EXPECT_TRUE(ShotNear(ShotAt(img, 10, 10), Color::green()));
+  EXPECT_TRUE(ShotNear(ShotAt(img, 90, 10), Color::red()));
+  EXPECT_TRUE(ShotNear(ShotAt(img, 70, 70), Color(0.5f, 0, 0.5f, 1), 0.05f));
+  EXPECT_TRUE(ShotNear(ShotAt(img, 5, 155), Color::white()));
+  EXPECT_TRUE(ShotNear(ShotAt(img, 50, 155), Color::FromBytes(10, 20, 30)));
+  EXPECT_TRUE(ShotNear(ShotAt(img, 50, 190), Color::FromBytes(10, 20, 30)));
 
   r.RemoveDrawSource(id);
   ASSERT_TRUE(r.CaptureFrame(img));
-  EXPECT_TRUE(Near(At(img, 10, 10), Color::FromBytes(10, 20, 30)));
+  EXPECT_TRUE(ShotNear(ShotAt(img, 10, 10), Color::FromBytes(10, 20, 30)));
 }
 
 TEST(Renderer, ScreenshotPngHasTextAndSpriteColours) {
@@ -81,13 +81,13 @@ TEST(Renderer, ScreenshotPngHasTextAndSpriteColours) {
     const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + (99 - screenY) * rgba->pitch + x * 4;
     return Color::FromBytes(p[0], p[1], p[2], p[3]);
   };
-  EXPECT_TRUE(Near(pixel(180, 50), Color::blue()));
+  EXPECT_TRUE(ShotNear(pixel(180, 50), Color::blue()));
   int yellow = 0;
   for (int y = static_cast<int>(textBox.y); y < static_cast<int>(textBox.yMax()); ++y)
     for (int x = static_cast<int>(textBox.x); x < static_cast<int>(textBox.xMax()); ++x)
-      yellow += Near(pixel(x, y), Color::yellow(), 0.1f);
+      yellow += ShotNear(pixel(x, y), Color::yellow(), 0.1f);
   EXPECT_GT(yellow, 50) << "text pixels in " << textBox.x << "," << textBox.y << " " << textBox.width;
-  EXPECT_TRUE(Near(pixel(5, 5), Color::black()));
+  EXPECT_TRUE(ShotNear(pixel(5, 5), Color::black()));
   SDL_FreeSurface(rgba);
   std::filesystem::remove(path);
 

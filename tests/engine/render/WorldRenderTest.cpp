@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-bool Near(Color a, Color b, float tol = 0.04f) {
+bool WorldNear(Color a, Color b, float tol = 0.04f) {
   return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
 }
 
@@ -56,43 +56,43 @@ class WorldRenderTest : public ::testing::Test {
 TEST_F(WorldRenderTest, SpritesDrawAtTheirTransformNearOverFar) {
   AddSprite("far", Color::red(), {0, 0, 0});
   AddSprite("near", Color::green(), {0.5f, 0.5f, -1});
-  EXPECT_TRUE(Near(At(40, 40), Color::red()));
-  EXPECT_TRUE(Near(At(30, 60), Color::red()));
-  EXPECT_TRUE(Near(At(70, 70), Color::green()));  // overlap: the near one on top
-  EXPECT_TRUE(Near(At(10, 10), Color::black()));  // outside both: the camera's background
-  EXPECT_TRUE(Near(At(10, 90), Color::black()));
+  EXPECT_TRUE(WorldNear(At(40, 40), Color::red()));
+  EXPECT_TRUE(WorldNear(At(30, 60), Color::red()));
+  EXPECT_TRUE(WorldNear(At(70, 70), Color::green()));  // overlap: the near one on top
+  EXPECT_TRUE(WorldNear(At(10, 10), Color::black()));  // outside both: the camera's background
+  EXPECT_TRUE(WorldNear(At(10, 90), Color::black()));
 }
 
 TEST_F(WorldRenderTest, ScaleRotationSortingAndVisibilityApply) {
   SpriteRenderer* wide = AddSprite("wide", Color::blue(), {0, 0, 0});
   wide->transform()->setLocalScale({2, 0.5f, 1});
-  EXPECT_TRUE(Near(At(5, 50), Color::blue()));
-  EXPECT_TRUE(Near(At(50, 20), Color::black()));
+  EXPECT_TRUE(WorldNear(At(5, 50), Color::blue()));
+  EXPECT_TRUE(WorldNear(At(50, 20), Color::black()));
   Bounds b = wide->bounds();
   EXPECT_NEAR(b.size.x, 2, 1e-4f);
   EXPECT_NEAR(b.size.y, 0.5f, 1e-4f);
 
   wide->transform()->setLocalEulerAngles({0, 0, 90});  // now tall and narrow
   Redraw();
-  EXPECT_TRUE(Near(At(50, 5), Color::blue()));
-  EXPECT_TRUE(Near(At(5, 50), Color::black()));
+  EXPECT_TRUE(WorldNear(At(50, 5), Color::blue()));
+  EXPECT_TRUE(WorldNear(At(5, 50), Color::black()));
 
   // A higher sorting order draws on top even when farther away.
   SpriteRenderer* back = AddSprite("back", Color::yellow(), {0, 0, 5});
   back->sortingOrder = 1;
   Redraw();
-  EXPECT_TRUE(Near(At(50, 50), Color::yellow()));
+  EXPECT_TRUE(WorldNear(At(50, 50), Color::yellow()));
   back->setEnabled(false);
   Redraw();
-  EXPECT_TRUE(Near(At(50, 50), Color::blue()));
+  EXPECT_TRUE(WorldNear(At(50, 50), Color::blue()));
   wide->gameObject()->SetActive(false);
   Redraw();
-  EXPECT_TRUE(Near(At(50, 50), Color::black()));
+  EXPECT_TRUE(WorldNear(At(50, 50), Color::black()));
   // Half transparent colour blends with what is behind.
   SpriteRenderer* glass = AddSprite("glass", Color(1, 1, 1, 0.5f), {0, 0, 0});
   (void)glass;
   Redraw();
-  EXPECT_TRUE(Near(At(50, 50), Color(0.5f, 0.5f, 0.5f)));
+  EXPECT_TRUE(WorldNear(At(50, 50), Color(0.5f, 0.5f, 0.5f)));
 }
 
 TEST_F(WorldRenderTest, TextMeshDrawsItsLabelAtTheAnchor) {
@@ -109,7 +109,7 @@ TEST_F(WorldRenderTest, TextMeshDrawsItsLabelAtTheAnchor) {
   int red = 0, belowLeft = 0;
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 100; ++x) {
-      bool isRed = Near(At(x, y), Color::red(), 0.15f);
+      bool isRed = WorldNear(At(x, y), Color::red(), 0.15f);
       red += isRed;
       belowLeft += isRed && (x < 50 || y < 50);
     }
