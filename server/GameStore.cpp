@@ -186,8 +186,11 @@ bool GameStore::Open(const std::string& path, std::string& error, const char* vf
   }
   sqlite3_busy_timeout(db_, 5000);
   char* message = nullptr;
-  // Pages are read through a memory map of the file (no copy per read); written through the log.
-  const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA mmap_size=4294967296;";
+  // A new file has 1 KB pages: a write touches a few pages all over the indexes, and each touched
+  // page goes whole into the log, so small pages make less to write and sync per write. Pages are
+  // read through a memory map of the file (no copy per read) and written through the log.
+  const char* setup =
+      "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA mmap_size=4294967296;";
   if (sqlite3_exec(db_, setup, nullptr, nullptr, &message) != SQLITE_OK ||
       sqlite3_exec(db_, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
     error = message ? message : sqlite3_errmsg(db_);
@@ -304,8 +307,10 @@ void GameStore::EndSavepoint(bool keep) {
 
 void GameStore::SetAutoCheckpoint(int pages) { sqlite3_wal_autocheckpoint(db_, pages); }
 
-bool GameStore::Checkpoint() {
-  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+bool GameStore::Checkpoint(long long* left) {
+  int log = 0, copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+  if (left) *left = log >= 0 && copied >= 0 ? log - copied : -1;
   if (rc == SQLITE_OK || rc == SQLITE_BUSY) return true;
   spdlog::warn("storage: checkpoint: {}", sqlite3_errmsg(db_));
   return false;

@@ -69,7 +69,8 @@ class GameStore {
   // Pages of log after which a commit copies the log into the file (0: never; Checkpoint does it).
   void SetAutoCheckpoint(int pages);
   // Copies what the log holds into the database file as far as readers allow, without waiting.
-  bool Checkpoint();
+  // `left`, when given, receives the pages of log not copied (-1 on a failure).
+  bool Checkpoint(long long* left = nullptr);
   // Pages the connection keeps in memory (the writer's working set of index pages).
   void SetCachePages(int pages);
   // Makes the database file grow by `bytes` at a time (fewer size changes for the syncs to record).

@@ -50,13 +50,28 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::CheckpointLoop() {
-  std::unique_lock lock(checkpointLock_);
-  while (!checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) {
-    lock.unlock();
-    if (!caughtUp_ && checkpointer_.Checkpoint()) caughtUp_ = true;
-    lock.lock();
+  auto stopping = [this] {
+    std::lock_guard lock(checkpointLock_);
+    return stopping_;
+  };
+  for (;;) {
+    {
+      std::unique_lock lock(checkpointLock_);
+      if (checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) break;
+    }
+    // Copies while the writer goes on until little is left; that little the writer copies itself
+    // between two batches, when nothing is added meanwhile. Stops early when a pass gains nothing
+    // (a reader holds the older pages).
+    long long left = 0, before = -1;
+    while (!caughtUp_ && !stopping() && checkpointer_.Checkpoint(&left) && left >= 0) {
+      if (left <= kWriterCheckpointPages) {
+        caughtUp_ = true;
+      } else if (before >= 0 && left >= before) {
+        break;
+      }
+      before = left;
+    }
   }
-  lock.unlock();
   checkpointer_.Checkpoint();
 }
 

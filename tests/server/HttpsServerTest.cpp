@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include <boost/asio/connect.hpp>
@@ -310,6 +312,54 @@ struct ServerProcess {
   unsigned short port = 0;
   std::string caFile;
 };
+
+TEST(ServerProgram, KilledUnderLoadKeepsEveryAnsweredWrite) {
+  // Game-overs from several clients at once, the program killed (SIGKILL) in the middle of them:
+  // every one answered as stored is in the file afterwards, ranked, since an answer comes only
+  // after the commit of its batch has been synced.
+  zmtest::TempFolder folder;
+  ServerProcess server(folder);
+  ASSERT_NE(server.port, 0);
+  constexpr int kClients = 4, kEach = 40;  // within the per-address burst
+  std::atomic<int> sent{0};
+  std::atomic<bool> killed{false};
+  std::mutex mutex;
+  std::vector<std::pair<std::string, int>> answered;
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string ucode = std::string("k").append(std::to_string(c)).append("-").append(std::to_string(i));
+        json over = {{"ucode", ucode}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Parvel"}, {"type", 0},
+                     {"score", 10 + i}, {"best_score", 10 + i}, {"pre_best_score", 0}};
+        zmtest::Sign(over, {"ucode", "mobile", "dappid", "score", "best_score", "pre_best_score"});
+        const auto reply = zmtest::Request("POST", server.Url("/api/ParvelingGameOver"), over.dump(), server.caFile);
+        if (reply.status == 200) {
+          std::lock_guard lock(mutex);
+          answered.emplace_back(ucode, 10 + i);
+        }
+        if (++sent == kClients * kEach / 2 && !killed.exchange(true)) ::kill(server.pid, SIGKILL);
+      }
+    });
+  }
+  for (auto& client : clients) client.join();
+  ASSERT_TRUE(killed);
+  waitpid(server.pid, nullptr, 0);
+  server.pid = 0;
+  ASSERT_GE(answered.size(), static_cast<size_t>(kClients * kEach / 2 - kClients)) << "answered before the kill";
+  EXPECT_LT(answered.size(), static_cast<size_t>(kClients * kEach)) << "the kill came before the end";
+
+  SqliteStore store;
+  std::string error;
+  ASSERT_TRUE(store.Open(folder.File("s.db"), error)) << error;
+  store.LoadRankings();
+  EXPECT_GE(store.GameOverCount("shoot"), static_cast<long long>(answered.size()));
+  for (const auto& [ucode, score] : answered) {
+    const auto held = store.HeldScore("Parvel", ucode);
+    ASSERT_TRUE(held.has_value()) << ucode << " answered but not stored";
+    EXPECT_EQ(*held, score) << ucode;
+  }
+}
 
 TEST(ServerProgram, ReportsHealthAndMetricsAndFinishesARequestUnderWayOnSigterm) {
   zmtest::TempFolder folder;
