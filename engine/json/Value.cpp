@@ -52,7 +52,48 @@ class Writer {
       : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
                                nlohmann::json::error_handler_t::replace) {}
 
-  void Write(const Value& value) {
+  // Depth first with a stack of its own, so that a value nested as deep as parsed text may be is
+  // written without recursion.
+  void Write(const Value& root) {
+    struct Open {
+      const Value* container;
+      std::size_t next;
+    };
+    std::vector<Open> open;
+    const Value* value = &root;
+    for (;;) {
+      if (value != nullptr) {
+        if (value->IsArray() || value->IsObject()) {
+          out_ += value->IsArray() ? '[' : '{';
+          open.push_back(Open{value, 0});
+        } else {
+          WriteScalar(*value);
+        }
+        value = nullptr;
+      }
+      if (open.empty()) return;
+      Open& top = open.back();
+      const bool array = top.container->IsArray();
+      if (top.next == top.container->Size()) {
+        out_ += array ? ']' : '}';
+        open.pop_back();
+        continue;
+      }
+      if (top.next > 0) out_ += ',';
+      if (array) {
+        value = &top.container->Elements()[top.next];
+      } else {
+        const Member& m = top.container->Members()[top.next];
+        Text(m.key);
+        out_ += ':';
+        value = &m.value;
+      }
+      ++top.next;
+    }
+  }
+
+ private:
+  void WriteScalar(const Value& value) {
     switch (value.kind()) {
       case Value::Kind::Null:
         out_ += "null";
@@ -72,34 +113,11 @@ class Writer {
       case Value::Kind::String:
         Text(value.AsString());
         return;
-      case Value::Kind::Array: {
-        out_ += '[';
-        bool first = true;
-        for (const Value& element : value.Elements()) {
-          if (!first) out_ += ',';
-          first = false;
-          Write(element);
-        }
-        out_ += ']';
-        return;
-      }
-      case Value::Kind::Object: {
-        out_ += '{';
-        bool first = true;
-        for (const Member& m : value.Members()) {
-          if (!first) out_ += ',';
-          first = false;
-          Text(m.key);
-          out_ += ':';
-          Write(m.value);
-        }
-        out_ += '}';
-        return;
-      }
+      case Value::Kind::Array:
+      case Value::Kind::Object:
+        return;  // written by Write
     }
   }
-
- private:
   void Scalar(const nlohmann::json& scalar) { serializer_.dump(scalar, false, false, 0); }
   // Printable ASCII but for the quote and the backslash is written as it stands (as the serializer
   // would); any other text (escapes, UTF-8, bad bytes) by the serializer.

@@ -145,13 +145,14 @@ TEST(JsonValue, BuildingOnAValueOfAnotherKindIsRefused) {
   EXPECT_EQ(Dump(null), "[1]");
 }
 
-// Untrusted text may nest as deep as it likes: parsing, reading and dropping it never recurse.
+// Untrusted text may nest as deep as it likes: parsing, reading, writing and dropping it never recurse.
 TEST(JsonValue, DeepNestingFromUntrustedTextDoesNotOverflowTheStack) {
   constexpr int kDepth = 100000;
   const std::string arrays = std::string(kDepth, '[') + std::string(kDepth, ']');
   std::optional<Value> deep = Value::Parse(arrays);
   ASSERT_TRUE(deep);
   EXPECT_EQ(deep->Size(), 1u);
+  EXPECT_EQ(Dump(*deep), arrays);
   std::string objects;
   for (int i = 0; i < kDepth; ++i) objects += "{\"a\":";
   EXPECT_FALSE(Value::Parse(objects)) << "cut short";
@@ -159,6 +160,7 @@ TEST(JsonValue, DeepNestingFromUntrustedTextDoesNotOverflowTheStack) {
   std::optional<Value> nested = Value::Parse(objects);
   ASSERT_TRUE(nested);
   EXPECT_TRUE((*nested)["a"]["a"].IsObject());
+  EXPECT_EQ(Dump(*nested), objects);
 }
 
 // A key in another letter case is found when no key matches exactly: the first in key order.
