@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <cstring>
 
 #include <spdlog/spdlog.h>
@@ -178,6 +180,7 @@ GameStore::~GameStore() {
 bool GameStore::Open(const std::string& path, std::string& error, const char* vfs) {
   if (db_) return true;
   if (!CreatePrivate(path, error)) return false;
+  path_ = path;
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) != SQLITE_OK) {
     error = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -314,6 +317,29 @@ bool GameStore::Checkpoint(long long* left) {
   if (rc == SQLITE_OK || rc == SQLITE_BUSY) return true;
   spdlog::warn("storage: checkpoint: {}", sqlite3_errmsg(db_));
   return false;
+}
+
+bool GameStore::ReserveLog(long long bytes, std::string& error) {
+  if (path_.empty() || path_ == ":memory:" || path_.rfind("file:", 0) == 0) return true;
+  const std::string log = path_ + "-wal";
+  const int fd = ::open(log.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot open " + log + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  const std::vector<char> zeros(1 << 20, 0);
+  for (long long at = st.st_size; ok && at < bytes;) {
+    const auto n = static_cast<size_t>(std::min<long long>(bytes - at, static_cast<long long>(zeros.size())));
+    const ssize_t written = ::pwrite(fd, zeros.data(), n, at);
+    ok = written > 0;
+    at += written;
+  }
+  ok = ok && ::fdatasync(fd) == 0;
+  if (!ok) error = "cannot reserve " + log + ": " + std::strerror(errno);
+  ::close(fd);
+  return ok;
 }
 
 void GameStore::SetCachePages(int pages) {

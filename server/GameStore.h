@@ -71,6 +71,10 @@ class GameStore {
   // Copies what the log holds into the database file as far as readers allow, without waiting.
   // `left`, when given, receives the pages of log not copied (-1 on a failure).
   bool Checkpoint(long long* left = nullptr);
+  // Makes the log file at least `bytes` long, with zeros written past its end (never over what it
+  // holds): the log is then written over rather than grown, so a sync has no new size or blocks to
+  // record. Zeros are no log entries, so recovery stops where the entries stop, as before.
+  bool ReserveLog(long long bytes, std::string& error);
   // Pages the connection keeps in memory (the writer's working set of index pages).
   void SetCachePages(int pages);
   // Makes the database file grow by `bytes` at a time (fewer size changes for the syncs to record).
@@ -132,6 +136,7 @@ class GameStore {
   bool Exec(const char* sql);
 
   sqlite3* db_ = nullptr;
+  std::string path_;
   Statements prepared_;
   long long statements_ = 0;
 };

@@ -80,6 +80,7 @@ bool SqliteStore::Open(const std::string& path, std::string& error, const char* 
   if (!file_.Open(path, error, vfs)) return false;
   if (!InMemory(path)) {
     if (!reader_.Open(path, error, vfs) || !checkpointer_.Open(path, error, vfs)) return false;
+    if (!file_.ReserveLog(kLogReserve, error)) return false;
     file_.SetAutoCheckpoint(0);
     file_.SetCachePages(kWriterCachePages);
     checkpointer_.SetGrowth(kFileGrowth);
