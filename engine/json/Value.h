@@ -62,11 +62,13 @@ class Value {
     for (const T& item : items) elements.emplace_back(item);
   }
 
+  // Parsing and writing never recurse, and destroying recurses to a bounded depth only, so that
+  // text nested to any depth is safe; copying and comparing recurse, one call per level.
   Value(const Value&);
   Value(Value&&) noexcept;
   Value& operator=(const Value&);
   Value& operator=(Value&&) noexcept;
-  ~Value();  // iterative: a deeply nested value does not recurse
+  ~Value();
 
   static Value Array();
   static Value Array(std::initializer_list<Value> elements);
