@@ -70,10 +70,10 @@ class SqliteStore final : public Store {
   std::vector<StoredMessage> Messages() override;
 
   static constexpr size_t kCachedRows = 100;
-  static constexpr std::chrono::milliseconds kCheckpointEvery{200};
+  static constexpr std::chrono::milliseconds kCheckpointEvery{1000};
   static constexpr int kWriterCachePages = 32768;  // 128 MB of 4 KB pages
   static constexpr long long kWriterCheckpointPages = 512;  // the most the writer copies between batches
-  static constexpr long long kLogReserve = 64ll << 20;  // bytes of log file written over, not grown
+  static constexpr long long kLogReserve = 128ll << 20;  // bytes of log file written over, not grown
   static constexpr int kFileGrowth = 16 << 20;  // bytes the file grows by at a time
 
  private:
