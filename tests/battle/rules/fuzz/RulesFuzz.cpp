@@ -6,6 +6,7 @@
 
 #include "battle/rules/cli/RulesCli.h"
 #include "engine/json/Json.h"
+#include "tests/fuzz/JsonLineReply.h"
 
 namespace rulesfuzz {
 
@@ -15,24 +16,10 @@ using json = engine::json::Value;
 namespace Cli = Zenmoor::Game::Battle::RulesCli;
 
 [[noreturn]] void Broken(const char* rule, std::string_view line, std::string_view reply) {
-  std::fprintf(stderr, "rules tool: %s\n  line:  %.*s\n  reply: %.*s\n", rule, static_cast<int>(line.size()),
-               line.data(), static_cast<int>(reply.size()), reply.data());
-  std::abort();
+  fuzzreply::Broken("rules tool", rule, line, reply);
 }
 
-json Checked(std::string_view line, const std::string& reply) {
-  if (reply.find('\n') != std::string::npos) Broken("a reply spans more than one line", line, reply);
-  std::optional<json> r = json::Parse(reply);
-  if (!r || !r->IsObject()) Broken("a reply is not a JSON object", line, reply);
-  const json* ok = r->Find("ok");
-  if (ok == nullptr || !ok->IsBool()) Broken("a reply has no \"ok\"", line, reply);
-  if (!ok->AsBool()) {
-    const json* error = r->Find("error");
-    if (error == nullptr || !error->IsString() || error->AsString().empty())
-      Broken("a failed reply says no error", line, reply);
-  }
-  return std::move(*r);
-}
+json Checked(std::string_view line, const std::string& reply) { return fuzzreply::Checked("rules tool", line, reply); }
 
 bool Ok(const json& reply) { return reply["ok"].AsBool(); }
 

@@ -21,6 +21,7 @@
 #include "engine/ui/UIDriver.h"
 #include "shoot/GameController.h"
 #include "shoot/ShootDriver.h"
+#include "tests/fuzz/JsonLineReply.h"
 
 namespace driverfuzz {
 
@@ -29,9 +30,7 @@ namespace {
 using json = engine::json::Value;
 
 [[noreturn]] void Broken(const char* rule, std::string_view line, std::string_view reply) {
-  std::fprintf(stderr, "driver: %s\n  line:  %.*s\n  reply: %.*s\n", rule, static_cast<int>(line.size()),
-               line.data(), static_cast<int>(reply.size()), reply.data());
-  std::abort();
+  fuzzreply::Broken("driver", rule, line, reply);
 }
 
 // The driver commands the game program registers at start.
@@ -96,18 +95,8 @@ std::string Bounded(std::string_view line, long long left) {
 }
 
 void CheckReply(std::string_view line, const std::string& reply) {
-  if (reply.find('\n') != std::string::npos) Broken("a reply spans more than one line", line, reply);
-  std::optional<json> r = json::Parse(reply);
-  if (!r || !r->IsObject()) Broken("a reply is not a JSON object", line, reply);
-  const json* ok = r->Find("ok");
-  if (ok == nullptr || !ok->IsBool()) Broken("a reply has no \"ok\"", line, reply);
-  if (!ok->AsBool()) {
-    const json* error = r->Find("error");
-    if (error == nullptr || !error->IsString() || error->AsString().empty())
-      Broken("a failed reply says no error", line, reply);
-  }
-  if (!json::Parse(line) && ok->AsBool())
-    Broken("a line that is not JSON was answered ok", line, reply);
+  const json r = fuzzreply::Checked("driver", line, reply);
+  if (!json::Parse(line) && r["ok"].AsBool()) Broken("a line that is not JSON was answered ok", line, reply);
 }
 
 // The engine the inputs play on. A fresh engine paints every picture of the game again (seconds
