@@ -173,6 +173,10 @@ bool CreatePrivate(const std::string& path, std::string& error) {
 }  // namespace
 
 GameStore::~GameStore() {
+  if (logFile_) {
+    if (logFile_->pMethods) logFile_->pMethods->xClose(logFile_);
+    sqlite3_free(logFile_);
+  }
   for (auto& [sql, statement] : prepared_) sqlite3_finalize(statement.stmt);
   sqlite3_close(db_);
 }
@@ -342,6 +346,42 @@ bool GameStore::ReserveLog(long long bytes, std::string& error) {
   return ok;
 }
 
+void GameStore::SetSyncAtCommit(bool sync) { Exec(sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"); }
+
+bool GameStore::OpenLogSync(std::string& error) {
+  if (logFile_) return true;
+  sqlite3_vfs* vfs = nullptr;
+  const char* name = sqlite3_db_filename(db_, "main");
+  if (!name || !*name || sqlite3_file_control(db_, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs) {
+    error = "the log of " + path_ + " is not a file of its own";
+    return false;
+  }
+  auto* file = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
+  if (!file) {
+    error = "out of memory";
+    return false;
+  }
+  std::memset(file, 0, static_cast<size_t>(vfs->szOsFile));
+  int flags = 0;
+  const int rc = vfs->xOpen(vfs, sqlite3_filename_wal(name), file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_WAL, &flags);
+  if (rc != SQLITE_OK) {
+    if (file->pMethods) file->pMethods->xClose(file);
+    sqlite3_free(file);
+    error = std::string("cannot open the log of ").append(path_).append(": ").append(sqlite3_errstr(rc));
+    return false;
+  }
+  logFile_ = file;
+  return true;
+}
+
+bool GameStore::SyncLog() {
+  if (!logFile_) return false;
+  const int rc = logFile_->pMethods->xSync(logFile_, SQLITE_SYNC_NORMAL | SQLITE_SYNC_DATAONLY);
+  if (rc == SQLITE_OK) return true;
+  spdlog::error("storage: syncing the log of {}: {}", path_, sqlite3_errstr(rc));
+  return false;
+}
+
 void GameStore::SetCachePages(int pages) {
   const std::string pragma = std::string("PRAGMA cache_size=").append(std::to_string(pages));
   Exec(pragma.c_str());
@@ -443,6 +483,13 @@ bool GameStore::RaiseRank(std::string_view rankId, std::string_view ucode, doubl
           "ON CONFLICT(rank_id, ucode) DO UPDATE SET score = excluded.score, time = excluded.time "
           "WHERE excluded.score > ranks.score");
   return q.Text(1, rankId).Text(2, ucode).Real(3, score).Int(4, timeMs).Run();
+}
+
+std::optional<std::pair<double, long long>> GameStore::HeldRank(std::string_view rankId, std::string_view ucode) {
+  Query q(db_, prepared_, "SELECT score, time FROM ranks WHERE rank_id = ?1 AND ucode = ?2");
+  q.Text(1, rankId).Text(2, ucode);
+  if (!q.Row()) return std::nullopt;
+  return std::pair{q.ColReal(0), q.ColInt(1)};
 }
 
 std::vector<GameStore::RankRow> GameStore::Ranks(std::string_view rankId, int limit) {

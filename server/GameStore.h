@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace Zenmoor::Server {
@@ -26,8 +27,9 @@ class GameStore {
 
   // Opens or creates the data file (":memory:" for a database that lives with the object). A new
   // file is made readable and writable by its owner only (it holds mobile numbers and contacts).
-  // The log is written ahead (WAL) and synced at every commit (synchronous=FULL): a committed
-  // transaction survives the process being killed and the machine losing power. `vfs` names an
+  // The log is written ahead (WAL) and synced at every commit (synchronous=FULL) unless
+  // SetSyncAtCommit says otherwise: a committed transaction survives the process being killed and
+  // the machine losing power. `vfs` names an
   // SQLite VFS other than the default one.
   bool Open(const std::string& path, std::string& error, const char* vfs = nullptr);
   bool isOpen() const { return db_ != nullptr; }
@@ -75,6 +77,17 @@ class GameStore {
   // holds): the log is then written over rather than grown, so a sync has no new size or blocks to
   // record. Zeros are no log entries, so recovery stops where the entries stop, as before.
   bool ReserveLog(long long bytes, std::string& error);
+  // Whether a commit syncs the log itself (true at open). Without it a commit is only written: the
+  // log is made durable by SyncLog, and until then a committed transaction may be lost with the
+  // machine (never with the process alone). Checkpoints still sync the log before they copy it into
+  // the database file, so that the file never holds pages whose log is not durable.
+  void SetSyncAtCommit(bool sync);
+  // Opens the log once more as a file of its own (through the connection's VFS), for SyncLog. Only
+  // for a file on disk.
+  bool OpenLogSync(std::string& error);
+  // Makes everything the log holds durable (a data sync of the log file), whichever connection wrote
+  // it; callable from another thread while the connection writes. False when the sync failed.
+  bool SyncLog();
   // Pages the connection keeps in memory (the writer's working set of index pages).
   void SetCachePages(int pages);
   // Makes the database file grow by `bytes` at a time (fewer size changes for the syncs to record).
@@ -95,6 +108,8 @@ class GameStore {
 
   // Keeps the larger of the stored and the given value; the time is that of the last rise.
   bool RaiseRank(std::string_view rankId, std::string_view ucode, double score, long long timeMs);
+  // The player's entry in one ranking: its value and the time of its last rise.
+  std::optional<std::pair<double, long long>> HeldRank(std::string_view rankId, std::string_view ucode);
   // Every ranking entry, for the in-memory index: by ranking id, each ranking best first (equal
   // values in the order they were reached). The views last for the call only.
   using RankVisitor =
@@ -136,6 +151,7 @@ class GameStore {
   bool Exec(const char* sql);
 
   sqlite3* db_ = nullptr;
+  sqlite3_file* logFile_ = nullptr;  // the log, opened for SyncLog
   std::string path_;
   Statements prepared_;
   long long statements_ = 0;

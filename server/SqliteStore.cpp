@@ -16,6 +16,13 @@ bool InMemory(const std::string& path) {
   return path.empty() || path == ":memory:" || path.find("mode=memory") != std::string::npos;
 }
 
+// A ranking entry read from the file.
+struct HeldEntry {
+  std::string rankId;
+  double score = 0;
+  long long timeMs = 0;
+};
+
 // Waits for a completion handed to the writer.
 template <class T>
 class Awaited {
@@ -59,16 +66,14 @@ void SqliteStore::CheckpointLoop() {
       std::unique_lock lock(checkpointLock_);
       if (checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) break;
     }
-    // Copies while the writer goes on until little is left; that little the writer copies itself
-    // between two batches, when nothing is added meanwhile. Stops early when a pass gains nothing
-    // (a reader holds the older pages).
+    // Passive passes, which never hold up the writer, until the whole log is copied: each pass copies
+    // what the batches committed during the one before wrote. The writer starts the log over at its
+    // next batch when a pass has copied everything and no reader still uses the old log; otherwise
+    // the log grows into its reserve until a later pass catches up. Stops early when a pass gains
+    // nothing (a reader holds the older pages).
     long long left = 0, before = -1;
-    while (!caughtUp_ && !stopping() && checkpointer_.Checkpoint(&left) && left >= 0) {
-      if (left <= kWriterCheckpointPages) {
-        caughtUp_ = true;
-      } else if (before >= 0 && left >= before) {
-        break;
-      }
+    while (!stopping() && checkpointer_.Checkpoint(&left) && left > 0) {
+      if (before >= 0 && left >= before) break;
       before = left;
     }
   }
@@ -80,13 +85,14 @@ bool SqliteStore::Open(const std::string& path, std::string& error, const char* 
   if (!file_.Open(path, error, vfs)) return false;
   if (!InMemory(path)) {
     if (!reader_.Open(path, error, vfs) || !checkpointer_.Open(path, error, vfs)) return false;
-    if (!file_.ReserveLog(kLogReserve, error)) return false;
+    if (!file_.ReserveLog(kLogReserve, error) || !file_.OpenLogSync(error)) return false;
     file_.SetAutoCheckpoint(0);
     file_.SetCachePages(kWriterCachePages);
     checkpointer_.SetGrowth(kFileGrowth);
-    writer_.SetAfterBatch([this](GameStore& file) {
-      if (caughtUp_.exchange(false)) file.Checkpoint();
-    });
+    // Commits are written, not synced: the writer's sync step makes the log durable for each batch
+    // while the writer runs the next one, and only then are the batch's requests answered.
+    file_.SetSyncAtCommit(false);
+    writer_.SetSync([this] { return file_.SyncLog(); });
     checkpoints_ = std::thread([this] { CheckpointLoop(); });
   }
   {
@@ -138,11 +144,11 @@ void SqliteStore::Invalidate(const std::string& rankId) {
   topRows_.erase(rankId);
 }
 
-void SqliteStore::Follow(const std::string& rankId, const std::string& ucode, long long value, long long timeMs) {
+void SqliteStore::Follow(const std::string& rankId, const std::string& ucode, double value, long long timeMs) {
   bool top = false;
   {
     std::unique_lock lock(indexLock_);
-    top = index_.Raise(rankId, ucode, static_cast<double>(value), timeMs) &&
+    top = index_.Raise(rankId, ucode, value, timeMs) &&
           index_.PlaceOf(rankId, ucode) <= static_cast<long long>(kCachedRows);
   }
   if (top) Invalidate(rankId);
@@ -176,13 +182,17 @@ void SqliteStore::RegisterAsync(std::string_view game, std::string_view ucode, c
                                 SavedDone done) {
   EnsureLoaded();
   auto out = std::make_shared<Saved>();
+  auto held = std::make_shared<std::vector<HeldEntry>>();
   SqliteWriter::Job job;
-  job.work = [out, game = std::string(game), ucode = std::string(ucode), record, rules, key = std::string(replayKey),
-              moves, timeMs, makeReply](GameStore& file) {
+  job.work = [out, held, game = std::string(game), ucode = std::string(ucode), record, rules,
+              key = std::string(replayKey), moves, timeMs, makeReply](GameStore& file) {
     *out = Saved{};
+    held->clear();
     if (auto reply = file.FindReply(key)) {
       out->replay = true;
       out->reply = std::move(*reply);
+      for (const RankMove& move : moves)
+        if (auto entry = file.HeldRank(move.rankId, ucode)) held->push_back({move.rankId, entry->first, entry->second});
       return true;
     }
     json merged = record;
@@ -197,7 +207,7 @@ void SqliteStore::RegisterAsync(std::string_view game, std::string_view ucode, c
       if (!file.RaiseRank(move.rankId, ucode, static_cast<double>(move.value), timeMs)) return false;
     return true;
   };
-  job.done = [this, out, battle = game == "battle", ucode = std::string(ucode), moves, timeMs,
+  job.done = [this, out, held, battle = game == "battle", ucode = std::string(ucode), moves, timeMs,
               done = std::move(done)](bool stored) {
     if (!stored) {
       done(Saved{});
@@ -206,8 +216,12 @@ void SqliteStore::RegisterAsync(std::string_view game, std::string_view ucode, c
     out->ok = true;
     if (!out->replay) {
       for (const RankMove& move : moves) Follow(move.rankId, ucode, move.value, timeMs);
-      if (battle) NameChanged(ucode);
+    } else {
+      // The first copy may have been written by a batch whose sync failed: its rows are in the file,
+      // the index never followed them. It follows what the file holds now (nothing, once removed).
+      for (const HeldEntry& entry : *held) Follow(entry.rankId, ucode, entry.score, entry.timeMs);
     }
+    if (battle) NameChanged(ucode);
     done(std::move(*out));
   };
   writer_.Submit(std::move(job));
@@ -229,6 +243,7 @@ void SqliteStore::AddGameOverAsync(std::string_view game, std::string_view ucode
   struct Outcome {
     bool replay = false;
     json original;
+    std::optional<std::pair<double, long long>> held;  // a replay's entry in the file
   };
   auto out = std::make_shared<Outcome>();
   SqliteWriter::Job job;
@@ -237,7 +252,10 @@ void SqliteStore::AddGameOverAsync(std::string_view game, std::string_view ucode
     *out = Outcome{};
     switch (file.AddGameOver(game, ucode, record, key, &out->original)) {
       case GameStore::Added::Failed: return false;
-      case GameStore::Added::Replay: out->replay = true; return true;
+      case GameStore::Added::Replay:
+        out->replay = true;
+        if (move) out->held = file.HeldRank(move->rankId, ucode);
+        return true;
       case GameStore::Added::New: break;
     }
     return !move || file.RaiseRank(move->rankId, ucode, static_cast<double>(move->value), timeMs);
@@ -248,6 +266,8 @@ void SqliteStore::AddGameOverAsync(std::string_view game, std::string_view ucode
       return;
     }
     if (out->replay) {
+      // What the file holds now, which a batch whose sync failed may have written (see RegisterAsync).
+      if (move && out->held) Follow(move->rankId, ucode, out->held->first, out->held->second);
       done(Added::Replay, std::move(out->original));
       return;
     }
@@ -379,7 +399,7 @@ long long SqliteStore::RemoveScores(std::string_view ucode) {
     return *removed >= 0;
   };
   job.done = [this, removed, code = std::string(ucode), &result](bool stored) {
-    if (stored && *removed > 0) Forget(code);
+    if (stored) Forget(code);  // even none removed: a batch whose sync failed may have removed them
     result.Set(stored ? *removed : -1);
   };
   writer_.Submit(std::move(job));

@@ -5,8 +5,8 @@
 // rises in its index.
 //
 // Every write goes through one writer (SqliteWriter): the writes waiting are committed together,
-// with one sync of the log, and each is answered only after that commit; the index follows a write
-// only once it is committed. Reads never wait behind the writer: rankings, bests and bars come from
+// the log is synced for them while the writer commits the next ones, and each is answered only
+// after that sync; the index follows a write only once it is durable. Reads never wait behind the writer: rankings, bests and bars come from
 // memory, records from a connection of their own.
 #pragma once
 
@@ -72,7 +72,6 @@ class SqliteStore final : public Store {
   static constexpr size_t kCachedRows = 100;
   static constexpr std::chrono::milliseconds kCheckpointEvery{1000};
   static constexpr int kWriterCachePages = 32768;  // 128 MB of 4 KB pages
-  static constexpr long long kWriterCheckpointPages = 512;  // the most the writer copies between batches
   static constexpr long long kLogReserve = 128ll << 20;  // bytes of log file written over, not grown
   static constexpr int kFileGrowth = 16 << 20;  // bytes the file grows by at a time
 
@@ -82,15 +81,15 @@ class SqliteStore final : public Store {
   template <class Read>
   auto Reading(Read read);
   void EnsureLoaded();
-  void Follow(const std::string& rankId, const std::string& ucode, long long value, long long timeMs);
+  void Follow(const std::string& rankId, const std::string& ucode, double value, long long timeMs);
   void NameChanged(const std::string& ucode);
   void Forget(const std::string& ucode);
   void Invalidate(const std::string& rankId);
   TopRows CachedTop(const std::string& rankId);
   std::vector<RankRow> Named(const std::vector<RankIndex::Entry>& entries);
 
-  // Copies the log into the database file on a thread of its own, so that the writer's batches wait
-  // for the sync of the log only, never for that of the file.
+  // Copies the log into the database file on a thread of its own, so that the writer never copies
+  // pages nor waits for the file's sync.
   void CheckpointLoop();
 
   GameStore file_;    // the writer's connection
@@ -100,10 +99,6 @@ class SqliteStore final : public Store {
   std::mutex checkpointLock_;  // guards stopping_
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
-  // The checkpoints' thread has copied the log up to where it stood: the writer copies the rest
-  // between two batches, so that the log is copied whole and the next batch starts it over from its
-  // beginning (the log file stops growing, and a sync has no file size to record).
-  std::atomic<bool> caughtUp_{false};
   std::string path_;
   std::mutex fileLock_;    // the writer's connection, held by the writer for a batch
   std::mutex readerLock_;  // the readers' connection

@@ -11,6 +11,13 @@ void SqliteWriter::Start() {
   if (thread_.joinable()) return;
   stopping_ = false;
   running_ = true;
+  if (sync_) {
+    {
+      std::lock_guard syncLock(syncMutex_);
+      syncStopping_ = false;
+    }
+    syncThread_ = std::thread([this] { SyncLoop(); });
+  }
   thread_ = std::thread([this] { Loop(); });
 }
 
@@ -22,6 +29,15 @@ void SqliteWriter::Stop() {
   }
   wake_.notify_all();
   thread_.join();
+  if (syncThread_.joinable()) {
+    // The writer has handed over its last batch: the sync thread answers it, then ends.
+    {
+      std::lock_guard lock(syncMutex_);
+      syncStopping_ = true;
+    }
+    syncWake_.notify_all();
+    syncThread_.join();
+  }
 }
 
 void SqliteWriter::Submit(Job job) {
@@ -53,16 +69,25 @@ void SqliteWriter::Loop() {
     }
     waiting_ -= batch.size();
     lock.unlock();
-    RunBatch(batch);
+    Committed done = RunBatch(batch);
     batch.clear();
+    if (sync_) {
+      {
+        std::lock_guard syncLock(syncMutex_);
+        toSync_.push_back(std::move(done));
+      }
+      syncWake_.notify_one();
+    } else {
+      Answer(done, true);  // the commit synced the log itself
+    }
     lock.lock();
   }
   running_ = false;
 }
 
-void SqliteWriter::RunBatch(std::vector<Job>& batch) {
-  std::vector<char> kept(batch.size(), 0);
-  bool committed = false;
+SqliteWriter::Committed SqliteWriter::RunBatch(std::vector<Job>& batch) {
+  Committed out;
+  out.kept.assign(batch.size(), 0);
   {
     std::lock_guard lock(fileLock_);
     if (file_.Begin()) {
@@ -75,25 +100,49 @@ void SqliteWriter::RunBatch(std::vector<Job>& batch) {
           spdlog::error("storage: a write failed: {}", e.what());
         }
         file_.EndSavepoint(ok);
-        kept[i] = ok;
+        out.kept[i] = ok;
       }
-      committed = file_.Commit();
+      out.committed = file_.Commit();
     }
   }
   ++batches_;
-  // Only now, with the batch on disk (or known lost), is any request answered.
-  for (size_t i = 0; i < batch.size(); ++i) {
-    const bool stored = committed && kept[i];
+  out.jobs.swap(batch);
+  return out;
+}
+
+void SqliteWriter::Answer(Committed& batch, bool synced) {
+  for (size_t i = 0; i < batch.jobs.size(); ++i) {
+    const bool stored = synced && batch.committed && batch.kept[i];
     if (stored) ++stored_;
     try {
-      batch[i].done(stored);
+      batch.jobs[i].done(stored);
     } catch (const std::exception& e) {
       spdlog::error("storage: answering a write failed: {}", e.what());
     }
   }
-  if (afterBatch_) {
-    std::lock_guard lock(fileLock_);
-    afterBatch_(file_);
+}
+
+void SqliteWriter::SyncLoop() {
+  std::vector<Committed> covered;
+  std::unique_lock lock(syncMutex_);
+  for (;;) {
+    syncWake_.wait(lock, [this] { return syncStopping_ || !toSync_.empty(); });
+    if (toSync_.empty()) break;  // stopping, and nothing left
+    covered.swap(toSync_);
+    lock.unlock();
+    // Every batch taken here had returned from its commit: this sync, started now, covers them all.
+    bool anyCommitted = false;
+    for (const Committed& batch : covered) anyCommitted = anyCommitted || batch.committed;
+    bool synced = true;
+    if (anyCommitted) {
+      ++syncs_;
+      synced = sync_();
+      if (!synced) spdlog::error("storage: the log could not be synced; {} batches are not stored", covered.size());
+    }
+    // Only now, with the batches on disk (or known not to be), is any of their requests answered.
+    for (Committed& batch : covered) Answer(batch, synced);
+    covered.clear();
+    lock.lock();
   }
 }
 

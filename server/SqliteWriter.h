@@ -1,8 +1,14 @@
 // The one writer of the embedded store. Every write is a job queued here; the writer thread takes
 // all the jobs waiting, runs them in one transaction, each under a savepoint of its own (a job that
-// fails or throws undoes its own statements only), commits once (one sync of the log for the whole
-// batch: group commit) and only then tells each job whether it is stored. A failed commit fails
-// every job of its batch, and none of them is told it is stored.
+// fails or throws undoes its own statements only), and commits once (group commit). A failed commit
+// fails every job of its batch, and none of them is told it is stored.
+//
+// With a sync step (SetSync), the commit does not wait for the disk: the batch goes to a thread of
+// its own that makes the log durable and only then tells each job whether it is stored, while the
+// writer runs the next batch. Every job is answered after a sync that started once its batch's
+// commit had returned; one sync covers all the batches committed before it started. A failed sync
+// tells every job of the batches it covers that it is not stored (their rows are in the file, not
+// known to be on the disk).
 #pragma once
 
 #include <atomic>
@@ -21,8 +27,8 @@ class SqliteWriter {
   struct Job {
     // Runs inside the batch's transaction: true to keep what it did.
     std::function<bool(GameStore&)> work;
-    // After the commit (or its failure), on the writer thread: true when the job's work is on disk.
-    // It must not wait for another write.
+    // After the commit (or its failure) and the sync that covers it, on the writer's thread or the
+    // sync's: true when the job's work is on disk. It must not wait for another write.
     std::function<void(bool stored)> done;
   };
 
@@ -32,9 +38,10 @@ class SqliteWriter {
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;
 
-  // Runs on the writer thread after each batch's answers, with the connection held (the store's
-  // checkpoints). Set before Start().
-  void SetAfterBatch(std::function<void(GameStore&)> afterBatch) { afterBatch_ = std::move(afterBatch); }
+  // Makes what the batches committed so far wrote durable; true when it did. Called on the sync
+  // thread, alongside the writer's next batch. Without one, each commit is its own sync (the file's
+  // synchronous setting) and jobs are answered on the writer's thread. Set before Start().
+  void SetSync(std::function<bool()> sync) { sync_ = std::move(sync); }
 
   void Start();
   // Runs the jobs queued so far, then ends the thread. Jobs submitted afterwards fail at once.
@@ -43,8 +50,10 @@ class SqliteWriter {
   void Submit(Job job);
 
   bool running() const { return running_.load(); }
-  // Batches committed or failed, and jobs stored, since the start (for metrics and tests).
+  // Batches committed or failed (counted once the commit returned), syncs started, and jobs stored,
+  // since the start (for metrics and tests).
   unsigned long long batches() const { return batches_.load(); }
+  unsigned long long syncs() const { return syncs_.load(); }
   unsigned long long stored() const { return stored_.load(); }
   // Jobs queued and not yet taken.
   size_t waiting() const { return waiting_.load(); }
@@ -52,20 +61,32 @@ class SqliteWriter {
   static constexpr size_t kMaxBatch = 4096;
 
  private:
+  // A batch done with its transaction: its jobs, and whether each is kept in the file.
+  struct Committed {
+    std::vector<Job> jobs;
+    std::vector<char> kept;
+    bool committed = false;
+  };
   void Loop();
-  void RunBatch(std::vector<Job>& batch);
+  Committed RunBatch(std::vector<Job>& batch);
+  void Answer(Committed& batch, bool synced);
+  void SyncLoop();
 
   GameStore& file_;
   std::mutex& fileLock_;
-  std::function<void(GameStore&)> afterBatch_;
+  std::function<bool()> sync_;
   std::mutex mutex_;  // guards queue_ and stopping_
   std::condition_variable wake_;
   std::vector<Job> queue_;
   bool stopping_ = false;
+  std::mutex syncMutex_;  // guards toSync_ and syncStopping_
+  std::condition_variable syncWake_;
+  std::vector<Committed> toSync_;
+  bool syncStopping_ = false;
   std::atomic<bool> running_{false};
-  std::atomic<unsigned long long> batches_{0}, stored_{0};
+  std::atomic<unsigned long long> batches_{0}, syncs_{0}, stored_{0};
   std::atomic<size_t> waiting_{0};
-  std::thread thread_;
+  std::thread thread_, syncThread_;
 };
 
 }  // namespace Zenmoor::Server

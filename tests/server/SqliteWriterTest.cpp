@@ -1,13 +1,17 @@
 // The embedded store's one writer: the writes waiting are committed together, each under a
-// savepoint of its own, and none is answered before its batch is on disk. The batches are made
+// savepoint of its own, and none is answered before a sync that started after its batch's commit. The batches are made
 // deterministic by holding the writer inside a first job while the others queue up behind it.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "server/ApiHandler.h"
 #include "server/SqliteStore.h"
@@ -19,11 +23,23 @@ using nlohmann::json;
 namespace {
 
 // A VFS over the default one whose syncs fail while `failing` is set, as a disk that cannot make
-// the log durable would.
+// the log durable would, and whose syncs of a log wait while held, as a slow disk's would.
 class FailingSyncVfs {
  public:
   static constexpr const char* kName = "zm-failing-sync";
   static std::atomic<bool> failing;
+
+  static void HoldLogSyncs() {
+    std::lock_guard lock(holdLock_);
+    holding_ = true;
+  }
+  static void ReleaseLogSyncs() {
+    {
+      std::lock_guard lock(holdLock_);
+      holding_ = false;
+    }
+    released_.notify_all();
+  }
 
   static void Register() {
     static const bool registered = [] {
@@ -41,6 +57,7 @@ class FailingSyncVfs {
   struct File {
     sqlite3_file base;
     sqlite3_file* real;
+    int flags;
   };
   static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
@@ -48,15 +65,23 @@ class FailingSyncVfs {
     auto* file = reinterpret_cast<File*>(f);
     file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(File));
     file->base.pMethods = nullptr;
+    file->flags = flags;
     const int rc = base_->xOpen(base_, name, file->real, flags, outFlags);
     if (file->real->pMethods) file->base.pMethods = &kMethods;
     return rc;
   }
   static int Sync(sqlite3_file* f, int flags) {
+    if (reinterpret_cast<File*>(f)->flags & SQLITE_OPEN_WAL) {
+      std::unique_lock lock(holdLock_);
+      released_.wait(lock, [] { return !holding_; });
+    }
     if (failing) return SQLITE_IOERR_FSYNC;
     return Real(f)->pMethods->xSync(Real(f), flags);
   }
 
+  static inline std::mutex holdLock_;
+  static inline std::condition_variable released_;
+  static inline bool holding_ = false;
   static inline sqlite3_vfs* base_ = nullptr;
   static inline sqlite3_vfs vfs_{};
   static const sqlite3_io_methods kMethods;
@@ -247,11 +272,103 @@ TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
   shownAfter.erase("time");
   EXPECT_EQ(shownAfter, shownBefore);
 
-  // The disk is back: the client's retry of the same body is stored, once.
+  // The disk is back. The rows of the failed batches were committed, though not known to be on the
+  // disk: the client's retry of the same body finds its first copy and is answered as stored, once,
+  // and the index now follows what the file holds.
   const ApiResponse retry = handler.Handle("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump());
   EXPECT_EQ(retry.status, 200) << retry.body;
   EXPECT_EQ(*store.HeldScore("Parvel", "late"), 900.0);
-  EXPECT_EQ(store.GameOverCount("shoot"), 2);
+  EXPECT_EQ(store.GameOverCount("shoot"), 3) << "before, late and later; the retry is not stored again";
+}
+
+// Waits (without a clock) until `reached` holds: the writer's counters move on other threads.
+template <class Reached>
+void Until(Reached reached) {
+  while (!reached()) std::this_thread::yield();
+}
+
+bool Answered(std::future<Store::Added>& added) {
+  return added.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+class SyncStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FailingSyncVfs::Register();
+    std::string error;
+    ASSERT_TRUE(store.Open(folder.File("s.db"), error, FailingSyncVfs::kName)) << error;
+    store.LoadRankings();
+  }
+  void TearDown() override {
+    FailingSyncVfs::ReleaseLogSyncs();
+    FailingSyncVfs::failing = false;
+  }
+  // A game-over of `player` worth `score` in the ranking "Parvel"; its outcome arrives in `added`.
+  std::future<Store::Added> Add(const std::string& player, long long score) {
+    auto result = std::make_shared<std::promise<Store::Added>>();
+    auto added = result->get_future();
+    store.AddGameOverAsync("shoot", player, json{{"score", score}}, std::string("key ").append(player),
+                           RankMove{"Parvel", score}, 1, [result](Store::Added a, json) { result->set_value(a); });
+    return added;
+  }
+  zmtest::TempFolder folder;
+  SqliteStore store;
+};
+
+TEST_F(SyncStep, AWriteIsAnsweredOnlyAfterASyncThatStartedAfterItsCommitAndTheWriterGoesOnMeanwhile) {
+  SqliteWriter& writer = store.writer();
+  const unsigned long long batches = writer.batches(), syncs = writer.syncs();
+  FailingSyncVfs::HoldLogSyncs();
+  auto first = Add("first", 10);
+  Until([&] { return writer.syncs() == syncs + 1; });  // committed, and its sync started (and held)
+  EXPECT_FALSE(Answered(first));
+  EXPECT_FALSE(store.HeldScore("Parvel", "first").has_value()) << "its rank is shown once it is durable";
+
+  // The next write commits while the first one's sync is held; the held sync does not cover it.
+  auto second = Add("second", 20);
+  Until([&] { return writer.batches() == batches + 2; });
+  EXPECT_FALSE(Answered(first));
+  EXPECT_FALSE(Answered(second));
+  EXPECT_EQ(store.GameOverCount("shoot"), 2) << "both committed, neither answered";
+
+  FailingSyncVfs::ReleaseLogSyncs();
+  EXPECT_EQ(first.get(), Store::Added::New);
+  EXPECT_EQ(second.get(), Store::Added::New);
+  EXPECT_EQ(writer.syncs(), syncs + 2) << "the second batch waited for a sync of its own";
+  EXPECT_EQ(*store.HeldScore("Parvel", "first"), 10.0);
+  EXPECT_EQ(*store.HeldScore("Parvel", "second"), 20.0);
+  EXPECT_EQ(writer.stored(), 2u);
+}
+
+TEST_F(SyncStep, AFailedSyncFailsEveryWriteOfTheBatchesItCoversAndChangesNoRanking) {
+  SqliteWriter& writer = store.writer();
+  ASSERT_EQ(store.AddGameOver("shoot", "before", json{{"score", 5}}, "key before", RankMove{"Parvel", 5}, 1, nullptr),
+            Store::Added::New);
+  const unsigned long long batches = writer.batches(), syncs = writer.syncs();
+  FailingSyncVfs::HoldLogSyncs();
+  auto held = Add("held", 30);
+  Until([&] { return writer.syncs() == syncs + 1; });
+  // Two batches more, committed behind the held sync: the next sync covers both.
+  auto one = Add("one", 40);
+  Until([&] { return writer.batches() == batches + 2; });
+  auto two = Add("two", 50);
+  Until([&] { return writer.batches() == batches + 3; });
+  FailingSyncVfs::failing = true;
+  FailingSyncVfs::ReleaseLogSyncs();
+  EXPECT_EQ(held.get(), Store::Added::Failed);
+  EXPECT_EQ(one.get(), Store::Added::Failed);
+  EXPECT_EQ(two.get(), Store::Added::Failed);
+  EXPECT_EQ(writer.syncs(), syncs + 2) << "one failed sync answered both later batches";
+  EXPECT_EQ(store.RankedCount("Parvel"), 1);
+  for (const char* player : {"held", "one", "two"}) EXPECT_FALSE(store.HeldScore("Parvel", player).has_value());
+
+  // Their rows are in the file though none was answered stored: a retry of one of them is a
+  // replay of its first copy, and its rank is shown from then on.
+  FailingSyncVfs::failing = false;
+  auto again = Add("one", 40);
+  EXPECT_EQ(again.get(), Store::Added::Replay);
+  EXPECT_EQ(*store.HeldScore("Parvel", "one"), 40.0);
+  EXPECT_EQ(store.GameOverCount("shoot"), 4);
 }
 
 }  // namespace
