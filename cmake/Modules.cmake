@@ -116,8 +116,10 @@ function(zm_tests)
   set(test_program "$<TARGET_FILE:${ARG_NAME}>")
   if(EMSCRIPTEN)
     # Run by node, on the machine's own files (temporary folders, test data), through a launcher
-    # that is touched whenever the program is rebuilt (so that its suites are listed again).
-    target_link_options(${ARG_NAME} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
+    # that is touched whenever the program is rebuilt (so that its suites are listed again). The
+    # code is compiled with -O2 as the game's is; the link leaves out binaryen's -O2 pass over the
+    # whole module, which took about ten times as long as the rest of the link.
+    target_link_options(${ARG_NAME} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -O1)
     set(test_program "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}-node")
     file(WRITE "${test_program}"
          "#!/bin/sh\nexec \"${ZM_WEB_NODE}\" --no-experimental-fetch \"${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.js\" \"$@\"\n")
