@@ -23,7 +23,7 @@ class Deployment {
  public:
   Deployment() {
     ::setenv("ZM_SIGNING_KEY", zmtest::kSigningKey.c_str(), 1);
-    const int status = Script({"start", "--dir", dir, "--instances", "2", "--server", ZM_SERVER_EXE});
+    const int status = Script({"start", "--dir", dir, "--instances", "2", "--server", zmtest::BuildPath("server")});
     started = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!started) return;
     const std::string url = zmtest::ReadText(dir + "/url");
@@ -38,7 +38,7 @@ class Deployment {
   ~Deployment() { Script({"stop", "--dir", dir}); }
 
   int Script(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"/bin/bash", std::string(ZM_SOURCE_DIR) + "/scripts/server-cluster"};
+    std::vector<std::string> argv = {"/bin/bash", zmtest::BuildPath("source") + "/scripts/server-cluster"};
     argv.insert(argv.end(), args.begin(), args.end());
     zmtest::Child child(argv, folder.File("script.log"));
     return child.Wait();

@@ -29,7 +29,7 @@ struct GameRun {
 
 // Runs the game to its end (it stops by itself after its frames) with stderr to a file.
 GameRun RunGame(const zmtest::TempFolder& folder, const std::vector<std::string>& args, const std::string& env) {
-  std::string command = "env " + env + " '" ZM_GAME_EXE "' --frames 30 --data-dir '" + folder.File("data") +
+  std::string command = "env " + env + " '" + zmtest::BuildPath("game") + "' --frames 30 --data-dir '" + folder.File("data") +
                         "' --config '" + folder.File("none.json") + "'";
   for (const auto& a : args) command += " " + a;
   command += " </dev/null >/dev/null 2>'" + folder.File("err") + "'";

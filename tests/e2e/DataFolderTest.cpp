@@ -26,7 +26,7 @@ class DataFolder : public ::testing::Test {
   std::unique_ptr<zme2e::Game> Start() { return std::make_unique<zme2e::Game>(folder, config); }
   // Runs the game to its end with `args`; its exit status and what it said on stderr.
   std::pair<int, std::string> Run(std::vector<std::string> args) {
-    args.insert(args.begin(), ZM_GAME_EXE);
+    args.insert(args.begin(), zmtest::BuildPath("game"));
     zme2e::Child child(args, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, folder.File("second.err"));
     const int status = child.Wait();
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileText(folder.File("second.err"))};

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/server/ServerTestUtil.h"
+#include "tests/support/BuildPaths.h"
 
 namespace zme2e {
 
@@ -126,7 +127,7 @@ class Server {
       : keyFile_(folder.File("signing.key")) {
     std::ofstream(keyFile_) << zmtest::kSigningKey << "\n";
     child_ = std::make_unique<Child>(
-        std::vector<std::string>{ZM_SERVER_EXE, "--port", "0", "--self-signed", folder.File("tls"), "--data",
+        std::vector<std::string>{zmtest::BuildPath("server"), "--port", "0", "--self-signed", folder.File("tls"), "--data",
                                  folder.File("server.db"), "--signing-key-file", keyFile_},
         std::vector<std::string>{}, folder.File("server.log"));
     const std::string line = child_->ReadLine(20000);
@@ -165,7 +166,7 @@ inline std::string WriteGameConfig(const zmtest::TempFolder& folder, const Serve
 class Game {
  public:
   Game(const zmtest::TempFolder& folder, const std::string& config)
-      : child_({ZM_GAME_EXE, "--drive", "--seed", "7", "--data-dir", folder.File("data"), "--config", config},
+      : child_({zmtest::BuildPath("game"), "--drive", "--seed", "7", "--data-dir", folder.File("data"), "--config", config},
                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, folder.File("game.log")) {}
 
   nlohmann::json Send(const nlohmann::json& command, int timeoutMs = 60000) {

@@ -10,7 +10,7 @@
 TEST(NoDisplay, AWindowedStartWithoutADisplaySaysSoAndStops) {
   zmtest::TempFolder folder;
   // A name without "=" removes the variable from the child's environment.
-  zme2e::Child child({ZM_GAME_EXE, "--frames", "600", "--data-dir", folder.File("data")},
+  zme2e::Child child({zmtest::BuildPath("game"), "--frames", "600", "--data-dir", folder.File("data")},
                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"}, folder.File("err"));
   const int status = child.Wait();  // with the fault it runs its 600 frames in a window nobody sees and ends with 0
   std::ifstream in(folder.File("err"));
