@@ -241,6 +241,7 @@ std::string ApiHandler::MetricsText() const {
   for (std::string_view variant : kClassicVariants) ids.push_back(std::string(kBattleRank) + "_" + std::string(variant));
   for (const auto& id : ids)
     out += "zenmoor_ranking_entries{ranking=\"" + id + "\"} " + std::to_string(store_.RankedCount(id)) + "\n";
+  out += store_.MetricsText();
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "server/SqliteStore.h"
 
+#include <cstdio>
 #include <future>
 
 #include <spdlog/spdlog.h>
@@ -66,18 +67,58 @@ void SqliteStore::CheckpointLoop() {
       std::unique_lock lock(checkpointLock_);
       if (checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) break;
     }
-    // Passive passes, which never hold up the writer, until the whole log is copied: each pass copies
-    // what the batches committed during the one before wrote. The writer starts the log over at its
-    // next batch when a pass has copied everything and no reader still uses the old log; otherwise
-    // the log grows into its reserve until a later pass catches up. Stops early when a pass gains
-    // nothing (a reader holds the older pages).
+    // Passive passes, which never hold up the writer, until little is left: each pass copies what
+    // the batches committed during the one before wrote. Stops when a pass gains nothing (a reader
+    // holds the older pages) or fails.
     long long left = 0, before = -1;
-    while (!stopping() && checkpointer_.Checkpoint(&left) && left > 0) {
-      if (before >= 0 && left >= before) break;
+    bool gaining = true;
+    while (!stopping() && checkpointer_.Checkpoint(&left) && left > kLastPassPages) {
+      if (before >= 0 && left >= before) {
+        gaining = false;
+        break;
+      }
       before = left;
     }
+    if (!gaining || left <= 0 || stopping()) continue;
+    // The last pages: the writer finishes the batch it is in and starts none meanwhile, so that this
+    // pass copies the whole log and the writer's next batch starts the log over (it does so only
+    // when no reader still uses the old log, never waiting). Under a steady load the writer always
+    // has a batch to commit, and passes alone would never catch up with it: the log would grow
+    // without end. The pause costs the writer one short pass, once a period.
+    {
+      std::unique_lock lock(checkpointLock_);
+      restartWanted_ = true;
+      checkpointWake_.wait(lock, [this] { return !writing_ || stopping_; });
+    }
+    checkpointer_.Checkpoint(&left);
+    {
+      std::lock_guard lock(checkpointLock_);
+      restartWanted_ = false;
+    }
+    checkpointWake_.notify_all();
   }
   checkpointer_.Checkpoint();
+}
+
+void SqliteStore::BeforeBatch() {
+  std::unique_lock lock(checkpointLock_);
+  if (restartWanted_) {
+    const auto start = std::chrono::steady_clock::now();
+    checkpointWake_.wait(lock, [this] { return !restartWanted_ || stopping_; });
+    const long long micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    ++writerPauses_;
+    if (micros > longestPause_.load()) longestPause_ = micros;
+  }
+  writing_ = true;
+}
+
+void SqliteStore::AfterCommit() {
+  {
+    std::lock_guard lock(checkpointLock_);
+    writing_ = false;
+  }
+  checkpointWake_.notify_all();
 }
 
 bool SqliteStore::Open(const std::string& path, std::string& error, const char* vfs) {
@@ -93,6 +134,7 @@ bool SqliteStore::Open(const std::string& path, std::string& error, const char* 
     // while the writer runs the next one, and only then are the batch's requests answered.
     file_.SetSyncAtCommit(false);
     writer_.SetSync([this] { return file_.SyncLog(); });
+    writer_.SetAroundBatch([this] { BeforeBatch(); }, [this] { AfterCommit(); });
     checkpoints_ = std::thread([this] { CheckpointLoop(); });
   }
   {
@@ -104,6 +146,36 @@ bool SqliteStore::Open(const std::string& path, std::string& error, const char* 
 }
 
 long long SqliteStore::statementsRun() const { return file_.statementsRun() + reader_.statementsRun(); }
+
+std::string SqliteStore::MetricsText() const {
+  std::string out;
+  auto metric = [&out](const char* name, const char* type, const char* help, const std::string& value) {
+    out.append("# HELP ").append(name).append(" ").append(help).append("\n# TYPE ").append(name).append(" ");
+    out.append(type).append("\n").append(name).append(" ").append(value).append("\n");
+  };
+  metric("zenmoor_sqlite_batches_total", "counter", "Batches of writes committed or failed.",
+         std::to_string(writer_.batches()));
+  metric("zenmoor_sqlite_log_syncs_total", "counter", "Syncs of the log, each covering the batches before it.",
+         std::to_string(writer_.syncs()));
+  metric("zenmoor_sqlite_batches_slow_total", "counter", "Batches that held the writer longer than 5 ms.",
+         std::to_string(writer_.slowBatches()));
+  auto seconds = [](long long micros) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(micros) / 1e6);
+    return std::string(text);
+  };
+  metric("zenmoor_sqlite_batch_seconds_max", "gauge", "The longest a batch held the writer since the start.",
+         seconds(writer_.longestBatchMicros()));
+  metric("zenmoor_sqlite_log_sync_seconds_total", "counter", "Time spent syncing the log.",
+         seconds(writer_.syncMicros()));
+  metric("zenmoor_sqlite_log_sync_seconds_max", "gauge", "The longest sync of the log since the start.",
+         seconds(writer_.longestSyncMicros()));
+  metric("zenmoor_sqlite_writer_pauses_total", "counter",
+         "Times the writer waited for a checkpoint's last pass before a batch.", std::to_string(writerPauses_.load()));
+  metric("zenmoor_sqlite_writer_pause_seconds_max", "gauge", "The longest such wait since the start.",
+         seconds(longestPause_.load()));
+  return out;
+}
 
 std::string SqliteStore::Describe() const { return "SQLite file " + path_; }
 

@@ -41,6 +41,7 @@ class SqliteStore final : public Store {
   std::string Describe() const override;
   bool Healthy() override;
   void LoadRankings() override;
+  std::string MetricsText() const override;
   Saved Register(std::string_view game, std::string_view ucode, const nlohmann::json& record, const MergeRules& rules,
                  std::string_view replayKey, const std::vector<RankMove>& moves, long long timeMs,
                  const MakeReply& makeReply) override;
@@ -71,8 +72,9 @@ class SqliteStore final : public Store {
 
   static constexpr size_t kCachedRows = 100;
   static constexpr std::chrono::milliseconds kCheckpointEvery{1000};
-  static constexpr int kWriterCachePages = 32768;  // 128 MB of 4 KB pages
-  static constexpr long long kLogReserve = 128ll << 20;  // bytes of log file written over, not grown
+  static constexpr int kWriterCachePages = 32768;  // 32 MB of 1 KB pages (128 MB for an older file of 4 KB pages)
+  static constexpr long long kLogReserve = 256ll << 20;  // bytes of log file written over, not grown
+  static constexpr long long kLastPassPages = 4096;  // the pass the writer pauses for copies at most about this
   static constexpr int kFileGrowth = 16 << 20;  // bytes the file grows by at a time
 
  private:
@@ -91,14 +93,22 @@ class SqliteStore final : public Store {
   // Copies the log into the database file on a thread of its own, so that the writer never copies
   // pages nor waits for the file's sync.
   void CheckpointLoop();
+  // The writer's side of the checkpoints' last pass: waits while one is wanted, then marks a batch
+  // under way; and marks it done once committed.
+  void BeforeBatch();
+  void AfterCommit();
 
   GameStore file_;    // the writer's connection
   GameStore reader_;  // the readers' connection (not opened for an in-memory file)
   GameStore checkpointer_;  // the checkpoints' connection (likewise)
   std::thread checkpoints_;
-  std::mutex checkpointLock_;  // guards stopping_
+  std::mutex checkpointLock_;  // guards stopping_, restartWanted_ and writing_
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
+  bool restartWanted_ = false;  // a last pass waits for the writer (guarded by checkpointLock_)
+  bool writing_ = false;  // the writer is in a batch (likewise)
+  std::atomic<unsigned long long> writerPauses_{0};
+  std::atomic<long long> longestPause_{0};
   std::string path_;
   std::mutex fileLock_;    // the writer's connection, held by the writer for a batch
   std::mutex readerLock_;  // the readers' connection

@@ -88,8 +88,10 @@ void SqliteWriter::Loop() {
 SqliteWriter::Committed SqliteWriter::RunBatch(std::vector<Job>& batch) {
   Committed out;
   out.kept.assign(batch.size(), 0);
+  if (beforeBatch_) beforeBatch_();
   {
     std::lock_guard lock(fileLock_);
+    const auto start = std::chrono::steady_clock::now();
     if (file_.Begin()) {
       for (size_t i = 0; i < batch.size(); ++i) {
         if (!file_.Savepoint()) continue;
@@ -104,7 +106,12 @@ SqliteWriter::Committed SqliteWriter::RunBatch(std::vector<Job>& batch) {
       }
       out.committed = file_.Commit();
     }
+    const auto took = std::chrono::steady_clock::now() - start;
+    const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+    if (micros > longestBatch_.load()) longestBatch_ = micros;  // one writer thread: no lost update
+    if (took > kSlowBatch) ++slowBatches_;
   }
+  if (afterCommit_) afterCommit_();
   ++batches_;
   out.jobs.swap(batch);
   return out;
@@ -136,7 +143,12 @@ void SqliteWriter::SyncLoop() {
     bool synced = true;
     if (anyCommitted) {
       ++syncs_;
+      const auto start = std::chrono::steady_clock::now();
       synced = sync_();
+      const long long micros =
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+      syncMicros_ += micros;
+      if (micros > longestSync_.load()) longestSync_ = micros;  // one sync thread
       if (!synced) spdlog::error("storage: the log could not be synced; {} batches are not stored", covered.size());
     }
     // Only now, with the batches on disk (or known not to be), is any of their requests answered.

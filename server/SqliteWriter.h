@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -42,6 +43,12 @@ class SqliteWriter {
   // thread, alongside the writer's next batch. Without one, each commit is its own sync (the file's
   // synchronous setting) and jobs are answered on the writer's thread. Set before Start().
   void SetSync(std::function<bool()> sync) { sync_ = std::move(sync); }
+  // Run on the writer thread before each batch's transaction and after its commit returned (the
+  // store's hand-over with its checkpoints). Set before Start().
+  void SetAroundBatch(std::function<void()> before, std::function<void()> after) {
+    beforeBatch_ = std::move(before);
+    afterCommit_ = std::move(after);
+  }
 
   void Start();
   // Runs the jobs queued so far, then ends the thread. Jobs submitted afterwards fail at once.
@@ -55,6 +62,14 @@ class SqliteWriter {
   unsigned long long batches() const { return batches_.load(); }
   unsigned long long syncs() const { return syncs_.load(); }
   unsigned long long stored() const { return stored_.load(); }
+  // How long batches held the writer (from its transaction's start to the commit's return): the
+  // longest since the start, in microseconds, and how many took longer than kSlowBatch.
+  long long longestBatchMicros() const { return longestBatch_.load(); }
+  unsigned long long slowBatches() const { return slowBatches_.load(); }
+  static constexpr std::chrono::milliseconds kSlowBatch{5};
+  // Time spent in syncs of the log since the start, and the longest one, in microseconds.
+  long long syncMicros() const { return syncMicros_.load(); }
+  long long longestSyncMicros() const { return longestSync_.load(); }
   // Jobs queued and not yet taken.
   size_t waiting() const { return waiting_.load(); }
 
@@ -75,6 +90,7 @@ class SqliteWriter {
   GameStore& file_;
   std::mutex& fileLock_;
   std::function<bool()> sync_;
+  std::function<void()> beforeBatch_, afterCommit_;
   std::mutex mutex_;  // guards queue_ and stopping_
   std::condition_variable wake_;
   std::vector<Job> queue_;
@@ -84,7 +100,8 @@ class SqliteWriter {
   std::vector<Committed> toSync_;
   bool syncStopping_ = false;
   std::atomic<bool> running_{false};
-  std::atomic<unsigned long long> batches_{0}, syncs_{0}, stored_{0};
+  std::atomic<unsigned long long> batches_{0}, syncs_{0}, stored_{0}, slowBatches_{0};
+  std::atomic<long long> longestBatch_{0}, syncMicros_{0}, longestSync_{0};
   std::atomic<size_t> waiting_{0};
   std::thread thread_, syncThread_;
 };

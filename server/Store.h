@@ -71,6 +71,8 @@ class Store {
   virtual bool Healthy() = 0;
   // Makes the rankings ready for queries (the embedded store fills its index from the file).
   virtual void LoadRankings() = 0;
+  // The store's own metrics, in Prometheus text (none unless a store has some).
+  virtual std::string MetricsText() const { return {}; }
 
   struct Saved {
     bool ok = false;      // false: nothing was stored
