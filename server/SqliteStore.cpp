@@ -180,7 +180,7 @@ std::string SqliteStore::MetricsText() const {
 std::string SqliteStore::Describe() const { return "SQLite file " + path_; }
 
 bool SqliteStore::Healthy() {
-  return writer_.running() && Reading([](GameStore& db) { return db.Healthy(); });
+  return writer_.running() && !writer_.syncFailed() && Reading([](GameStore& db) { return db.Healthy(); });
 }
 
 void SqliteStore::LoadRankings() {

@@ -69,6 +69,15 @@ void SqliteWriter::Loop() {
     }
     waiting_ -= batch.size();
     lock.unlock();
+    if (syncFailed_) {
+      // The log could not be made durable once: nothing more is written until a restart.
+      Committed refused;
+      refused.kept.assign(batch.size(), 0);
+      refused.jobs.swap(batch);
+      Answer(refused, false);
+      lock.lock();
+      continue;
+    }
     Committed done = RunBatch(batch);
     batch.clear();
     if (sync_) {
@@ -141,7 +150,9 @@ void SqliteWriter::SyncLoop() {
     bool anyCommitted = false;
     for (const Committed& batch : covered) anyCommitted = anyCommitted || batch.committed;
     bool synced = true;
-    if (anyCommitted) {
+    if (anyCommitted && syncFailed_) {
+      synced = false;  // a later sync could report success for pages an earlier failure lost
+    } else if (anyCommitted) {
       ++syncs_;
       const auto start = std::chrono::steady_clock::now();
       synced = sync_();
@@ -149,7 +160,15 @@ void SqliteWriter::SyncLoop() {
           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
       syncMicros_ += micros;
       if (micros > longestSync_.load()) longestSync_ = micros;  // one sync thread
-      if (!synced) spdlog::error("storage: the log could not be synced; {} batches are not stored", covered.size());
+      if (!synced) {
+        // After a failed sync the system may have dropped the pages it could not write, and a later
+        // sync would report success without them: no write is taken until the server restarts
+        // (and the store reads back what the disk holds).
+        syncFailed_ = true;
+        spdlog::error("storage: the log could not be synced; {} batches are not stored, and no write is taken "
+                      "until the server is restarted",
+                      covered.size());
+      }
     }
     // Only now, with the batches on disk (or known not to be), is any of their requests answered.
     for (Committed& batch : covered) Answer(batch, synced);

@@ -8,7 +8,8 @@
 // writer runs the next batch. Every job is answered after a sync that started once its batch's
 // commit had returned; one sync covers all the batches committed before it started. A failed sync
 // tells every job of the batches it covers that it is not stored (their rows are in the file, not
-// known to be on the disk).
+// known to be on the disk), and from then on every write is refused until the process restarts: the
+// system may have dropped the pages it could not write, and a later sync would not say so.
 #pragma once
 
 #include <atomic>
@@ -61,6 +62,8 @@ class SqliteWriter {
   // since the start (for metrics and tests).
   unsigned long long batches() const { return batches_.load(); }
   unsigned long long syncs() const { return syncs_.load(); }
+  // A sync of the log failed: every write since is refused until the writer's process restarts.
+  bool syncFailed() const { return syncFailed_.load(); }
   unsigned long long stored() const { return stored_.load(); }
   // How long batches held the writer (from its transaction's start to the commit's return): the
   // longest since the start, in microseconds, and how many took longer than kSlowBatch.
@@ -101,6 +104,7 @@ class SqliteWriter {
   bool syncStopping_ = false;
   std::atomic<bool> running_{false};
   std::atomic<unsigned long long> batches_{0}, syncs_{0}, stored_{0}, slowBatches_{0};
+  std::atomic<bool> syncFailed_{false};
   std::atomic<long long> longestBatch_{0}, syncMicros_{0}, longestSync_{0};
   std::atomic<size_t> waiting_{0};
   std::thread thread_, syncThread_;

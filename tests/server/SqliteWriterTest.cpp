@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -239,25 +240,25 @@ TEST_F(Batch, TwoCopiesOfOneSignedBodyInOneBatchStoreOnceAndGetTheSameReply) {
 TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
   FailingSyncVfs::Register();
   zmtest::TempFolder folder;
-  SqliteStore store;
+  auto store = std::make_unique<SqliteStore>();
   std::string error;
-  ASSERT_TRUE(store.Open(folder.File("f.db"), error, FailingSyncVfs::kName)) << error;
-  ApiHandler handler(store, zmtest::kSigningKey);
-  ASSERT_EQ(handler.Handle("POST", "/api/ParvelingGameOver", ShootGameOver("before", 3).dump()).status, 200);
+  ASSERT_TRUE(store->Open(folder.File("f.db"), error, FailingSyncVfs::kName)) << error;
+  auto handler = std::make_unique<ApiHandler>(*store, zmtest::kSigningKey);
+  ASSERT_EQ(handler->Handle("POST", "/api/ParvelingGameOver", ShootGameOver("before", 3).dump()).status, 200);
   const auto ranking = [&] {
-    return handler.Handle("GET", "/api/QueryRanking", json{{"dappid", "Parvel"}, {"ucode", "late"}}.dump()).body;
+    return handler->Handle("GET", "/api/QueryRanking", json{{"dappid", "Parvel"}, {"ucode", "late"}}.dump()).body;
   };
   json shownBefore = json::parse(ranking());
 
   Answers answers(3);
   {
-    HeldWriter held(store.writer());
+    HeldWriter held(store->writer());
     FailingSyncVfs::failing = true;
-    handler.HandleAsync("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump(), "", answers.To(0));
-    handler.HandleAsync("POST", "/api/ParvelingGameOver", ShootGameOver("later", 800).dump(), "", answers.To(1));
+    handler->HandleAsync("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump(), "", answers.To(0));
+    handler->HandleAsync("POST", "/api/ParvelingGameOver", ShootGameOver("later", 800).dump(), "", answers.To(1));
     json registration = {{"ucode", "late"}, {"acode", "a"}, {"dappid", "Parvel"}};
     zmtest::Sign(registration, {"ucode", "dappid"});
-    handler.HandleAsync("POST", "/api/Parveling", registration.dump(), "", answers.To(2));
+    handler->HandleAsync("POST", "/api/Parveling", registration.dump(), "", answers.To(2));
     held.Release();
   }
   // The held job's batch syncs too (and fails): its own answer is not looked at.
@@ -266,19 +267,34 @@ TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
     EXPECT_EQ(out.status, 500) << out.body;
   }
   FailingSyncVfs::failing = false;
-  EXPECT_FALSE(store.HeldScore("Parvel", "late").has_value()) << "the index follows committed writes only";
+  EXPECT_FALSE(store->HeldScore("Parvel", "late").has_value()) << "the index follows committed writes only";
   json shownAfter = json::parse(ranking());
   shownBefore.erase("time");
   shownAfter.erase("time");
   EXPECT_EQ(shownAfter, shownBefore);
 
-  // The disk is back. The rows of the failed batches were committed, though not known to be on the
-  // disk: the client's retry of the same body finds its first copy and is answered as stored, once,
-  // and the index now follows what the file holds.
-  const ApiResponse retry = handler.Handle("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump());
+  // The disk answers again, but a sync that failed may have lost pages that a later sync would not
+  // report: the store takes no write until it is opened again, and says it is not healthy.
+  EXPECT_FALSE(store->Healthy());
+  EXPECT_EQ(handler->Health().status, 503);
+  const ApiResponse refused = handler->Handle("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump());
+  EXPECT_EQ(refused.status, 500) << refused.body;
+  EXPECT_EQ(handler->Handle("POST", "/api/ParvelingGameOver", ShootGameOver("new", 10).dump()).status, 500);
+  EXPECT_EQ(store->GameOverCount("shoot"), 3) << "before, late and later: nothing written since";
+
+  // Opened again, the store reads what the file holds: the rows of the failed batches were
+  // committed, so the client's retry of the same body finds its first copy and is answered as
+  // stored, once, and the index follows the file.
+  handler.reset();
+  store = std::make_unique<SqliteStore>();
+  ASSERT_TRUE(store->Open(folder.File("f.db"), error, FailingSyncVfs::kName)) << error;
+  store->LoadRankings();
+  EXPECT_TRUE(store->Healthy());
+  handler = std::make_unique<ApiHandler>(*store, zmtest::kSigningKey);
+  const ApiResponse retry = handler->Handle("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump());
   EXPECT_EQ(retry.status, 200) << retry.body;
-  EXPECT_EQ(*store.HeldScore("Parvel", "late"), 900.0);
-  EXPECT_EQ(store.GameOverCount("shoot"), 3) << "before, late and later; the retry is not stored again";
+  EXPECT_EQ(*store->HeldScore("Parvel", "late"), 900.0);
+  EXPECT_EQ(store->GameOverCount("shoot"), 3) << "the retry is not stored again";
 }
 
 // Waits (without a clock) until `reached` holds: the writer's counters move on other threads.
@@ -348,7 +364,7 @@ TEST_F(SyncStep, AFailedSyncFailsEveryWriteOfTheBatchesItCoversAndChangesNoRanki
   FailingSyncVfs::HoldLogSyncs();
   auto held = Add("held", 30);
   Until([&] { return writer.syncs() == syncs + 1; });
-  // Two batches more, committed behind the held sync: the next sync covers both.
+  // Two batches more, committed behind the held sync.
   auto one = Add("one", 40);
   Until([&] { return writer.batches() == batches + 2; });
   auto two = Add("two", 50);
@@ -358,17 +374,17 @@ TEST_F(SyncStep, AFailedSyncFailsEveryWriteOfTheBatchesItCoversAndChangesNoRanki
   EXPECT_EQ(held.get(), Store::Added::Failed);
   EXPECT_EQ(one.get(), Store::Added::Failed);
   EXPECT_EQ(two.get(), Store::Added::Failed);
-  EXPECT_EQ(writer.syncs(), syncs + 2) << "one failed sync answered both later batches";
+  EXPECT_EQ(writer.syncs(), syncs + 1) << "after the failed sync no other is tried: the two batches behind it fail too";
   EXPECT_EQ(store.RankedCount("Parvel"), 1);
   for (const char* player : {"held", "one", "two"}) EXPECT_FALSE(store.HeldScore("Parvel", player).has_value());
 
-  // Their rows are in the file though none was answered stored: a retry of one of them is a
-  // replay of its first copy, and its rank is shown from then on.
+  // The disk answers again; the writer still refuses (and tries no sync) until the store is opened again.
   FailingSyncVfs::failing = false;
-  auto again = Add("one", 40);
-  EXPECT_EQ(again.get(), Store::Added::Replay);
-  EXPECT_EQ(*store.HeldScore("Parvel", "one"), 40.0);
-  EXPECT_EQ(store.GameOverCount("shoot"), 4);
+  EXPECT_TRUE(writer.syncFailed());
+  auto refused = Add("three", 60);
+  EXPECT_EQ(refused.get(), Store::Added::Failed);
+  EXPECT_EQ(writer.syncs(), syncs + 1);
+  EXPECT_EQ(store.GameOverCount("shoot"), 4) << "before, held, one and two";
 }
 
 }  // namespace
