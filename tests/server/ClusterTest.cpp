@@ -18,6 +18,7 @@
 #include "server/RecordSchema.h"
 #include "server/TlsCertificate.h"
 #include "tests/server/StoreUnderTest.h"
+#include "tests/support/BuildPaths.h"
 
 using namespace Zenmoor::Server;
 using nlohmann::json;
@@ -91,7 +92,7 @@ class Deployment {
   }
   // Starts one more instance; its port.
   unsigned short Start() {
-    std::vector<std::string> argv = {ZM_SERVER_EXE, "--port", "0", "--cert", tls.certificate, "--key",
+    std::vector<std::string> argv = {zmtest::BuildPath("server"), "--port", "0", "--cert", tls.certificate, "--key",
                                      tls.privateKey, "--signing-key-file", folder.File("signing.key")};
     for (auto& a : StoreArguments()) argv.push_back(a);
     const std::string out = folder.File("out" + std::to_string(instances.size()));
@@ -109,7 +110,7 @@ class Deployment {
   }
   // The program run once with the store's arguments; its exit status.
   int Command(const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {ZM_SERVER_EXE};
+    std::vector<std::string> argv = {zmtest::BuildPath("server")};
     for (auto& a : StoreArguments()) argv.push_back(a);
     for (auto& a : extra) argv.push_back(a);
     zmtest::Child child(argv, folder.File("command.log"));
@@ -287,7 +288,7 @@ long long RequestsServed(unsigned short port, const std::string& ca) {
 TEST(ClusterScript, StartsADeploymentThatServesThroughTheBalancerAndStopsAllOfIt) {
   zmtest::PostgresFolder folder;  // reachable by the PostgreSQL user when run as root
   const std::string dir = folder.File("cluster");
-  const std::string script = std::string(ZM_SOURCE_DIR) + "/scripts/server-cluster";
+  const std::string script = zmtest::BuildPath("source") + "/scripts/server-cluster";
   ::setenv("ZM_SIGNING_KEY", zmtest::kSigningKey.c_str(), 1);
   auto run = [&](const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"/bin/bash", script};
@@ -301,7 +302,7 @@ TEST(ClusterScript, StartsADeploymentThatServesThroughTheBalancerAndStopsAllOfIt
     std::string dir;
     ~StopAtEnd() { run({"stop", "--dir", dir}); }
   } stopAtEnd{run, dir};
-  const int started = run({"start", "--dir", dir, "--instances", "2", "--server", ZM_SERVER_EXE});
+  const int started = run({"start", "--dir", dir, "--instances", "2", "--server", zmtest::BuildPath("server")});
   ASSERT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << zmtest::ReadText(folder.File("script.log"));
   std::vector<std::pair<std::string, pid_t>> started_pids;
   {

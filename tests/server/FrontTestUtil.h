@@ -27,6 +27,7 @@
 #include <openssl/x509.h>
 
 #include "tests/server/ServerTestUtil.h"
+#include "tests/support/BuildPaths.h"
 
 namespace zmtest {
 
@@ -98,7 +99,7 @@ struct ServerProcess {
     const std::string keyFile = folder.File("signing.key");
     std::ofstream(keyFile) << kSigningKey << "\n";
     std::filesystem::permissions(keyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    args.insert(args.begin(), {ZM_SERVER_EXE, "--port", "0", "--signing-key-file", keyFile});
+    args.insert(args.begin(), {zmtest::BuildPath("server"), "--port", "0", "--signing-key-file", keyFile});
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return;
     pid = fork();
@@ -109,7 +110,7 @@ struct ServerProcess {
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execv(ZM_SERVER_EXE, argv.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
     close(out[1]);

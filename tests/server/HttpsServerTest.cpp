@@ -240,13 +240,14 @@ TEST(ServerProgram, PrintsItsPortServesAndStopsOnSigterm) {
   std::filesystem::permissions(folder.File("signing.key"), std::filesystem::perms::owner_read);
   int out[2];
   ASSERT_EQ(pipe(out), 0);
+  const std::string& exe = zmtest::BuildPath("server");
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
     const std::string keyFile = folder.File("signing.key"), tls = folder.File("tls"), data = folder.File("s.db");
-    execl(ZM_SERVER_EXE, ZM_SERVER_EXE, "--port", "0", "--self-signed", tls.c_str(), "--data", data.c_str(),
+    execl(exe.c_str(), exe.c_str(), "--port", "0", "--self-signed", tls.c_str(), "--data", data.c_str(),
           "--signing-key-file", keyFile.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -283,13 +284,14 @@ struct ServerProcess {
     caFile = folder.File("tls/cert.pem");
     int out[2];
     if (pipe(out) != 0) return;
+    const std::string& exe = zmtest::BuildPath("server");
     pid = fork();
     if (pid == 0) {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
       const std::string tls = folder.File("tls"), data = folder.File("s.db");
-      execl(ZM_SERVER_EXE, ZM_SERVER_EXE, "--port", "0", "--self-signed", tls.c_str(), "--data", data.c_str(),
+      execl(exe.c_str(), exe.c_str(), "--port", "0", "--self-signed", tls.c_str(), "--data", data.c_str(),
             "--signing-key-file", keyFile.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -419,7 +421,7 @@ TEST(ServerProgram, ReportsHealthAndMetricsAndFinishesARequestUnderWayOnSigterm)
 
 TEST(ServerProgram, RefusesToStartWithoutASigningKey) {
   zmtest::TempFolder folder;
-  const std::string cmd = std::string("env -u ZM_SIGNING_KEY ") + ZM_SERVER_EXE + " --port 0 --self-signed " +
+  const std::string cmd = std::string("env -u ZM_SIGNING_KEY ") + zmtest::BuildPath("server") + " --port 0 --self-signed " +
                           folder.File("tls") + " --data " + folder.File("d.db") + " 2>/dev/null";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
