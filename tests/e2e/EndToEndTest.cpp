@@ -103,12 +103,9 @@ TEST_F(EndToEnd, FromTheFirstLaunchThroughTheProfileToTheRanking) {
   }
   const std::string feedback = "Canvas/AdviseController/Card/";
   const std::string toast = "Canvas/Show/background/messagesText";
+  // The notice follows the server's answer (or the failed connection), which takes real time.
   auto waitForToast = [&](const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (LabelAt(*game, toast) == text) return true;
-      game->Frames(6);
-    }
-    return false;
+    return game->WaitForServer([&] { return LabelAt(*game, toast) == text; });
   };
   {
     SCOPED_TRACE("feedback sent to the server says so");
@@ -185,14 +182,12 @@ TEST_F(EndToEnd, TheFirstChallengeBattleIsWonByClicksAndSubmitted) {
     SCOPED_TRACE("the new best reached the server: its ranking lists the player at level 2");
     json query = {{"dappid", "Ostrel"}, {"playMode", -1}};
     json ranks;
-    for (int i = 0; i < 50; ++i) {
+    game->WaitForServer([&] {
       auto r = zmtest::Request("GET", server.Base() + "api/IndieQueryRanking", query.dump(), server.caFile);
       ranks = json::parse(r.body, nullptr, false);
-      if (ranks.is_object() && ranks["datas"].is_array() && !ranks["datas"].empty() &&
-          ranks["datas"][0]["score"] == 2.0)
-        break;
-      game->Frames(6);
-    }
+      return ranks.is_object() && ranks["datas"].is_array() && !ranks["datas"].empty() &&
+             ranks["datas"][0]["score"] == 2.0;
+    });
     ASSERT_TRUE(ranks.is_object());
     ASSERT_EQ(ranks["datas"].size(), 1u) << ranks.dump();
     EXPECT_EQ(ranks["datas"][0]["name"], "Lin");
