@@ -35,4 +35,21 @@ inline engine::json::Value Checked(const char* program, std::string_view line, c
   return std::move(*r);
 }
 
+// Calls `answer` with each line of `input` that is not blank, at most `maxLines` of them, as the
+// programs read their standard input; stops early when `answer` returns false.
+template <class Answer>
+void ForEachLine(std::string_view input, int maxLines, Answer&& answer) {
+  int lines = 0;
+  size_t start = 0;
+  while (start < input.size() && lines < maxLines) {
+    size_t end = input.find('\n', start);
+    if (end == std::string_view::npos) end = input.size();
+    const std::string_view line = input.substr(start, end - start);
+    start = end + 1;
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    ++lines;
+    if (!answer(line)) return;
+  }
+}
+
 }  // namespace fuzzreply

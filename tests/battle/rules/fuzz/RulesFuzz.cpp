@@ -36,19 +36,11 @@ void ReadsBack(std::string_view line, const json& reply) {
 
 void CheckRequestLines(std::string_view input) {
   Cli::Session session;
-  int lines = 0;
-  size_t start = 0;
-  while (start < input.size() && lines < kMaxLines) {
-    size_t end = input.find('\n', start);
-    if (end == std::string_view::npos) end = input.size();
-    std::string_view line = input.substr(start, end - start);
-    start = end + 1;
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    ++lines;
+  fuzzreply::ForEachLine(input, kMaxLines, [&](std::string_view line) {
     ReadsBack(line, Checked(line, Cli::Answer(line)));
     const json reply = Checked(line, session.Answer(line));
     ReadsBack(line, reply);
-    if (!Ok(reply) || !reply.Contains("counts")) continue;
+    if (!Ok(reply) || !reply.Contains("counts")) return true;
     // A move: the session's battle now holds as many cells per side as the reply counted.
     const json now = Checked(line, session.Answer(R"({"query":"position"})"));
     if (!Ok(now)) Broken("the session lost its battle after a move", line, engine::json::Dump(now));
@@ -56,7 +48,8 @@ void CheckRequestLines(std::string_view input) {
     if (sides[0].Size() != reply["counts"][0].AsUint64() || sides[1].Size() != reply["counts"][1].AsUint64())
       Broken("a move's counts differ from the position after it", line, engine::json::Dump(now));
     ReadsBack(line, now);
-  }
+    return true;
+  });
 }
 
 }  // namespace rulesfuzz

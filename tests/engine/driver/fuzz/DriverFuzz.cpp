@@ -139,22 +139,15 @@ void CheckCommandLines(std::string_view input) {
   engine::Engine& engine = EngineForInput();
   engine::SceneManager::LoadScene(0);
   const unsigned long long firstFrame = engine.time().frameCount;
-  int lines = 0;
-  size_t start = 0;
-  while (start < input.size() && lines < kMaxLines) {
-    size_t end = input.find('\n', start);
-    if (end == std::string_view::npos) end = input.size();
-    std::string_view line = input.substr(start, end - start);
-    start = end + 1;
-    // As RunStdio: blank lines are skipped, others answered.
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    ++lines;
+  // As RunStdio: blank lines are skipped, others answered.
+  fuzzreply::ForEachLine(input, kMaxLines, [&](std::string_view line) {
     const long long left = kMaxFramesPerInput - static_cast<long long>(engine.time().frameCount - firstFrame);
-    if (left <= 0) break;
+    if (left <= 0) return false;
     const std::string sent = Bounded(line, left);
-    if (sent.empty()) break;
+    if (sent.empty()) return false;
     CheckReply(line, engine::Driver::Execute(sent));
-  }
+    return true;
+  });
   std::error_code ec;
   std::filesystem::remove(ScratchFile(), ec);
 }
