@@ -217,6 +217,8 @@ ApiResponse ApiHandler::Handle(std::string_view method, std::string_view target,
   return reply.get_future().get();
 }
 
+ApiHandler::~ApiHandler() { WaitForAnswers(); }
+
 void ApiHandler::WaitForAnswers() {
   std::unique_lock lock(answering_);
   answered_.wait(lock, [this] { return unanswered_ == 0; });

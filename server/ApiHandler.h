@@ -40,6 +40,11 @@ struct ApiResponse {
 class ApiHandler {
  public:
   ApiHandler(Store& store, std::string signingKey);
+  // Waits for every request still being answered: an answer that arrives from the store's threads
+  // finishes its count here after the caller has it.
+  ~ApiHandler();
+  ApiHandler(const ApiHandler&) = delete;
+  ApiHandler& operator=(const ApiHandler&) = delete;
 
   using Answer = std::function<void(ApiResponse)>;
   // `address` is the client's IP address ("" when unknown): requests are limited per address, and

@@ -118,21 +118,24 @@ const sqlite3_io_methods FailingSyncVfs::kMethods = {
 // goes into the next batch, all of it together.
 class HeldWriter {
  public:
+  // The job owns what it touches: it may still be running when this object is gone.
   explicit HeldWriter(SqliteWriter& writer) {
+    auto inside = std::make_shared<std::promise<void>>();
+    std::future<void> entered = inside->get_future();
     SqliteWriter::Job hold;
-    hold.work = [this](GameStore&) {
-      inside_.set_value();
-      release_.get_future().wait();
+    hold.work = [inside, released = release_.get_future().share()](GameStore&) {
+      inside->set_value();
+      released.wait();
       return true;
     };
     hold.done = [](bool) {};
     writer.Submit(std::move(hold));
-    inside_.get_future().wait();
+    entered.wait();
   }
   void Release() { release_.set_value(); }
 
  private:
-  std::promise<void> inside_, release_;
+  std::promise<void> release_;
 };
 
 json ShootGameOver(const std::string& ucode, int score) {
@@ -251,8 +254,13 @@ TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
   json shownBefore = json::parse(ranking());
 
   Answers answers(3);
+  SqliteWriter& writer = store->writer();
+  const unsigned long long batches = writer.batches();
   {
-    HeldWriter held(store->writer());
+    // The held job's batch goes to a sync that is held in its turn, so the three writes are
+    // committed in the next batch before that sync fails.
+    FailingSyncVfs::HoldLogSyncs();
+    HeldWriter held(writer);
     FailingSyncVfs::failing = true;
     handler->HandleAsync("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump(), "", answers.To(0));
     handler->HandleAsync("POST", "/api/ParvelingGameOver", ShootGameOver("later", 800).dump(), "", answers.To(1));
@@ -260,8 +268,10 @@ TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
     zmtest::Sign(registration, {"ucode", "dappid"});
     handler->HandleAsync("POST", "/api/Parveling", registration.dump(), "", answers.To(2));
     held.Release();
+    while (writer.batches() < batches + 2) std::this_thread::yield();
+    FailingSyncVfs::ReleaseLogSyncs();
   }
-  // The held job's batch syncs too (and fails): its own answer is not looked at.
+  // The held job's batch syncs first (and fails): its own answer is not looked at.
   for (auto& answer : answers.futures) {
     const ApiResponse out = answer.get();
     EXPECT_EQ(out.status, 500) << out.body;
