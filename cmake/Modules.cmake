@@ -70,6 +70,13 @@ endfunction()
 # suites start first, so that a parallel run does not end waiting on one of them. ctest learns the
 # other costs from the runs it has seen.
 set(ZM_TESTS_FIRST test_e2e test_content test_battle_rules)
+# Test programs registered one ctest test per case (cmake/TestSuites.cmake): their cases run the game
+# and the server as processes for seconds each, so a suite of them is the longest single test.
+set(ZM_TESTS_BY_CASE test_e2e)
+# Suites that take longest, longest first, whatever their program: they start before every other test
+# on a machine that has not run the tests yet (afterwards ctest orders tests by the times it saw).
+set(ZM_SUITES_LONGEST KillSoak ShootEndToEnd EndToEnd BoardButtons ShootPlay Cluster CertificateReload
+    ClusterEndToEnd)
 
 # Test programs compile in batches of eight as the libraries do, so a test file's helpers need names
 # of their own within its program too. A file listed here keeps helpers named as another file's of
@@ -132,12 +139,20 @@ function(zm_tests)
   if(ARG_NAME IN_LIST ZM_TESTS_FIRST)
     set(cost 1000)
   endif()
+  set(by_case FALSE)
+  set(list_kind suites)
+  if(ARG_NAME IN_LIST ZM_TESTS_BY_CASE)
+    set(by_case TRUE)
+    set(list_kind cases)
+  endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(ZM_TEST_TARGET [==[${ARG_NAME}]==])
 set(ZM_TEST_COST ${cost})
+set(ZM_TEST_BY_CASE ${by_case})
+set(ZM_TEST_LONGEST [==[${ZM_SUITES_LONGEST}]==])
 set(ZM_TEST_BINARY [==[${test_program}]==])
-set(ZM_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.txt]==])
+set(ZM_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_${list_kind}.txt]==])
 set(ZM_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
 ")
