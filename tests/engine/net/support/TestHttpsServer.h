@@ -1,6 +1,9 @@
-// An HTTPS server on 127.0.0.1 for tests, over Boost.Beast, with a self-signed certificate for
-// 127.0.0.1 made when it starts. Each request goes to the handler (on the server's thread) and is
-// recorded; a reply may also hang (no answer until the server stops) to test time-outs.
+// An HTTPS server on 127.0.0.1 for tests, on OpenSSL over its own sockets, with a self-signed
+// certificate for 127.0.0.1 made when it starts. It speaks HTTP/1.1 (and 1.0) with keep-alive; a
+// request's body comes with Content-Length or chunked (at most 1 MB, a head of at most 8 KB; what it
+// cannot read gets an error reply saying why, and the connection closes). Each request goes to the
+// handler (on the server's thread) and is recorded; a reply may also hang (no answer until the
+// server stops) to test time-outs.
 #pragma once
 
 #include <functional>
