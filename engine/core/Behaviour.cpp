@@ -13,6 +13,7 @@ bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && 
 void Behaviour::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (Transform* t = transform()) t->MarkStructureChanged();
   if (!gameObject() || !gameObject()->activeInHierarchy() || !awoken_) return;
   auto& e = Engine::Current();
   if (on) {

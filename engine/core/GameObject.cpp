@@ -65,6 +65,7 @@ std::string GameObject::path() const {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
+  transform_.MarkStructureChanged();
   Component& ref = *c;
   components_.push_back(std::move(c));
   Engine::Current().OnComponentAttached(ref);
@@ -83,6 +84,7 @@ void GameObject::RefreshActive(bool wasActive) {
   const Transform* p = transform_.parent();
   activeInHierarchy_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy());
   if (activeInHierarchy_ == wasActive) return;
+  transform_.MarkStructureChanged();
   auto& e = Engine::Current();
   for (size_t i = 0; i < components_.size(); ++i) {
     auto* b = dynamic_cast<Behaviour*>(components_[i].get());
@@ -106,7 +108,9 @@ void Destroy(GameObject* obj, float delay) {
 }
 
 void Destroy(Component* component) {
-  if (component) Engine::Current().RequestDestroy(*component);
+  if (!component) return;
+  if (Transform* t = component->transform()) t->MarkStructureChanged();
+  Engine::Current().RequestDestroy(*component);
 }
 
 void DontDestroyOnLoad(GameObject* obj) {

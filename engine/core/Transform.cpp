@@ -45,6 +45,7 @@ void Transform::DetachFromParent() {
   if (!parent_) return;
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_->MarkStructureChanged();
   parent_ = nullptr;
   Changed();
 }
@@ -57,7 +58,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   bool wasActive = gameObject_->activeInHierarchy();
   DetachFromParent();
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->MarkStructureChanged();
+  }
   Changed();
   if (worldPositionStays) {
     setPosition(worldPos);
@@ -107,6 +111,7 @@ void Transform::SetSiblingIndex(int index) {
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
+  parent_->MarkStructureChanged();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -13,7 +13,8 @@ class GameObject;
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : gameObject_(&owner), changeStamp_(++changeClock_) {}
+  explicit Transform(GameObject& owner)
+      : gameObject_(&owner), changeStamp_(++changeClock_), structureStamp_(changeStamp_) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -63,6 +64,13 @@ class Transform {
     }
     return false;
   }
+  // Structure stamps, from the same clock, for caches of what hangs where (the UI's draw order and
+  // layout): an object gets a fresh one when its list of children changes (added, removed,
+  // reordered), when it turns active or inactive in the hierarchy, when a component is attached,
+  // enabled, disabled or marked for destruction, and when a component of its own asks
+  // (MarkStructureChanged: a UI rectangle's anchors or size).
+  uint64_t structureStamp() const { return structureStamp_; }
+  void MarkStructureChanged() { structureStamp_ = ++changeClock_; }
 
   Transform* parent() const { return parent_; }
   // Re-parents; with worldPositionStays the object keeps its world position, rotation and scale.
@@ -94,6 +102,7 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   uint64_t changeStamp_;
+  uint64_t structureStamp_;
 };
 
 }  // namespace engine

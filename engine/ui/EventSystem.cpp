@@ -74,6 +74,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) {
   for (const UIDrawItem& item : UISystem::Get().DrawOrder()) {
     if (!item.graphic->raycastTarget) continue;
     if (item.clipped && !item.clip.Contains(p)) continue;
+    if (item.bounded && !item.bounds.Contains(p)) continue;
     if (item.graphic->Raycast(p)) hits.push_back(item.graphic);
   }
   std::reverse(hits.begin(), hits.end());
@@ -86,6 +87,7 @@ Graphic* EventSystem::RaycastTop(Vector2 p) {
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (!it->graphic->raycastTarget) continue;
     if (it->clipped && !it->clip.Contains(p)) continue;
+    if (it->bounded && !it->bounds.Contains(p)) continue;
     if (it->graphic->Raycast(p)) return it->graphic;
   }
   return nullptr;

@@ -61,11 +61,16 @@ void RectTransform::ApplyLayout() const {
   WritePosition();
 }
 
-void RectTransform::ApplyLayoutDown() const {
+void RectTransform::ApplyLayoutDown(std::vector<const Transform*>* visited) const {
   WritePosition();
   if (!transform()) return;
+  if (visited) visited->push_back(transform());
   for (Transform* child : transform()->children()) {
-    if (auto* r = child->gameObject()->GetComponent<RectTransform>()) r->ApplyLayoutDown();
+    if (auto* r = child->gameObject()->GetComponent<RectTransform>()) {
+      r->ApplyLayoutDown(visited);
+    } else if (visited) {
+      visited->push_back(child);  // a rectangle added to it later must be laid out
+    }
   }
 }
 
@@ -77,32 +82,41 @@ Vector2 RectTransform::anchoredPosition() const {
 Vector2 RectTransform::offsetMin() const { return anchoredPosition() - Mul(sizeDelta_, pivot_); }
 Vector2 RectTransform::offsetMax() const { return anchoredPosition() + Mul(sizeDelta_, Vector2::one() - pivot_); }
 
+void RectTransform::MarkChanged() const {
+  if (transform()) transform()->MarkStructureChanged();
+}
+
 void RectTransform::setAnchorMin(Vector2 v) {
   AdoptOutsideMove();
+  if (v != anchorMin_) MarkChanged();
   anchorMin_ = v;
   WritePosition();
 }
 
 void RectTransform::setAnchorMax(Vector2 v) {
   AdoptOutsideMove();
+  if (v != anchorMax_) MarkChanged();
   anchorMax_ = v;
   WritePosition();
 }
 
 void RectTransform::setPivot(Vector2 v) {
   AdoptOutsideMove();
+  if (v != pivot_) MarkChanged();
   pivot_ = v;
   WritePosition();
 }
 
 void RectTransform::setAnchoredPosition(Vector2 v) {
   AdoptOutsideMove();
+  if (v != anchoredPosition_) MarkChanged();
   anchoredPosition_ = v;
   WritePosition();
 }
 
 void RectTransform::setSizeDelta(Vector2 v) {
   AdoptOutsideMove();
+  if (v != sizeDelta_) MarkChanged();
   sizeDelta_ = v;
   WritePosition();
 }
@@ -112,6 +126,7 @@ void RectTransform::setOffsetMin(Vector2 v) {
   // Moves the lower-left corner only: the size grows by what the corner moved away, and the pivot
   // follows by the share of the move that falls on its far side.
   Vector2 move = v - (anchoredPosition_ - Mul(sizeDelta_, pivot_));
+  if (move != Vector2{}) MarkChanged();
   sizeDelta_ -= move;
   anchoredPosition_ += Mul(move, Vector2::one() - pivot_);
   WritePosition();
@@ -120,6 +135,7 @@ void RectTransform::setOffsetMin(Vector2 v) {
 void RectTransform::setOffsetMax(Vector2 v) {
   AdoptOutsideMove();
   Vector2 move = v - (anchoredPosition_ + Mul(sizeDelta_, Vector2::one() - pivot_));
+  if (move != Vector2{}) MarkChanged();
   sizeDelta_ += move;
   anchoredPosition_ += Mul(move, pivot_);
   WritePosition();
@@ -127,6 +143,7 @@ void RectTransform::setOffsetMax(Vector2 v) {
 
 void RectTransform::StretchToParent() {
   AdoptOutsideMove();
+  MarkChanged();
   anchorMin_ = {0, 0};
   anchorMax_ = {1, 1};
   sizeDelta_ = {0, 0};
@@ -136,6 +153,7 @@ void RectTransform::StretchToParent() {
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   AdoptOutsideMove();
+  MarkChanged();
   int i = static_cast<int>(axis);
   Vector2 parent = ParentSize();
   if (i == 0) {

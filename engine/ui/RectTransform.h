@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
@@ -63,10 +64,13 @@ class RectTransform : public Behaviour {
   RectTransform* parentRect() const;
   // Writes the pivot's place into the Transform, for this rectangle and the ones above it.
   void ApplyLayout() const;
-  // The same for this rectangle and everything below it.
-  void ApplyLayoutDown() const;
+  // The same for this rectangle and everything below it; `visited`, when given, gets every
+  // transform looked at, parents before children.
+  void ApplyLayoutDown(std::vector<const Transform*>* visited = nullptr) const;
 
  private:
+  // Tells the UI's kept layout and draw order that this rectangle's own values changed.
+  void MarkChanged() const;
   Vector2 AnchorReference() const;  // the anchors' point for the pivot, in the parent's local space
   void AdoptOutsideMove() const;
   void WritePosition() const;

@@ -23,11 +23,40 @@ bool Intersect(Rect a, Rect b, Rect& out) {
   return x1 > x0 && y1 > y0;
 }
 
+// The screen box of a graphic's rectangle as laid out now, when a press inside the rectangle can
+// only fall inside that box: every rotation above it turns about the screen's normal and no scale
+// is so small that the inverse mapping of a press flattens it.
+bool FlatBounds(const Graphic& g, Rect& out) {
+  RectTransform* rt = g.rectTransform();
+  if (!rt) return false;
+  for (const Transform* t = rt->transform(); t; t = t->parent()) {
+    Quaternion q = t->localRotation();
+    Vector3 s = t->localScale();
+    if (q.x != 0 || q.y != 0 || !(std::fabs(s.x) >= 1e-6f) || !(std::fabs(s.y) >= 1e-6f)) return false;
+  }
+  auto corners = rt->GetLocalCorners();
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    Vector3 p = rt->transform()->TransformPoint(corners[i]);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    x0 = i ? std::min(x0, p.x) : p.x;
+    x1 = i ? std::max(x1, p.x) : p.x;
+    y0 = i ? std::min(y0, p.y) : p.y;
+    y1 = i ? std::max(y1, p.y) : p.y;
+  }
+  // A margin well beyond the rounding of the exact test's inverse mapping.
+  float margin = 0.01f + 1e-4f * std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+  out = {x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin};
+  return true;
+}
+
 struct Walker {
   std::vector<UIDrawItem>& out;
+  std::vector<const Transform*>& visited;
   Canvas* canvas;
 
   void Visit(GameObject* obj, bool clipped, Rect clip, bool isStart) {
+    visited.push_back(obj->transform());
     if (!obj->activeInHierarchy()) return;
     if (!isStart) {
       if (auto* c = obj->GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;  // draws on its own
@@ -45,7 +74,11 @@ struct Walker {
     }
     for (auto& comp : obj->components()) {
       auto* g = dynamic_cast<Graphic*>(comp.get());
-      if (g && !g->destroyPending() && g->enabled()) out.push_back({g, canvas, clipped, clip});
+      if (g && !g->destroyPending() && g->enabled()) {
+        UIDrawItem item{g, canvas, clipped, clip};
+        item.bounded = FlatBounds(*g, item.bounds);
+        out.push_back(item);
+      }
     }
     for (Transform* child : obj->transform()->children()) Visit(child->gameObject(), clipped, clip, false);
   }
@@ -120,21 +153,69 @@ void UISystem::Draw(UIDrawContext& context) {
 }
 
 void UISystem::Register(Canvas* canvas) {
-  if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
-}
-
-void UISystem::Unregister(Canvas* canvas) { std::erase(canvases_, canvas); }
-
-void UISystem::Layout() {
-  for (Canvas* c : canvases_) {
-    if (!c->isRootCanvas() || !c->isActiveAndEnabled()) continue;
-    c->FitToScreen();
-    if (auto* rt = c->rectTransform()) rt->ApplyLayoutDown();
+  if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) {
+    canvases_.push_back(canvas);
+    ++registry_;
   }
 }
 
+void UISystem::Unregister(Canvas* canvas) {
+  if (std::erase(canvases_, canvas)) ++registry_;
+}
+
+UISystem::CanvasFields UISystem::FieldsOf(const Canvas& c) {
+  return {c.sortingOrder, c.overrideSorting, c.referenceResolution, c.matchWidthOrHeight};
+}
+
+bool UISystem::Current() const {
+  if (!built_ || registry_ != builtRegistry_ || screenSize() != builtScreen_) return false;
+  for (size_t i = 0; i < canvases_.size(); ++i) {
+    if (!(FieldsOf(*canvases_[i]) == builtFields_[i])) return false;
+  }
+  // Parents come before their children, so a destroyed object is never reached: its parent's
+  // structure stamp (or, for a canvas's object, the registry) has changed first.
+  for (const Transform* t : watched_) {
+    if (t->changeStamp() > builtStamp_ || t->structureStamp() > builtStamp_) return false;
+  }
+  return true;
+}
+
+void UISystem::Rebuild() {
+  ++rebuilds_;
+  watched_.clear();
+  // Every canvas's own chain up to the root: whether it is a root canvas, and where it is.
+  for (Canvas* c : canvases_) {
+    for (const Transform* t = c->transform(); t; t = t->parent()) watched_.push_back(t);
+  }
+  LayOut();
+  Order();
+  builtFields_.clear();
+  for (Canvas* c : canvases_) builtFields_.push_back(FieldsOf(*c));
+  builtScreen_ = screenSize();
+  builtRegistry_ = registry_;
+  // Read last: laying out moves transforms, and those moves are part of what was made.
+  builtStamp_ = Transform::changeClock();
+  built_ = true;
+}
+
+void UISystem::Layout() {
+  if (!Current()) Rebuild();
+}
+
 const std::vector<UIDrawItem>& UISystem::DrawOrder() {
-  Layout();
+  if (!Current()) Rebuild();
+  return order_;
+}
+
+void UISystem::LayOut() {
+  for (Canvas* c : canvases_) {
+    if (!c->isRootCanvas() || !c->isActiveAndEnabled()) continue;
+    c->FitToScreen();
+    if (auto* rt = c->rectTransform()) rt->ApplyLayoutDown(&watched_);
+  }
+}
+
+void UISystem::Order() {
   std::vector<Canvas*>& layers = layers_;
   layers.clear();
   for (Canvas* c : canvases_) {
@@ -166,9 +247,8 @@ const std::vector<UIDrawItem>& UISystem::DrawOrder() {
         clipped = true;
       }
     }
-    Walker{out, c}.Visit(c->gameObject(), clipped, clip, true);
+    Walker{out, watched_, c}.Visit(c->gameObject(), clipped, clip, true);
   }
-  return out;
 }
 
 }  // namespace engine::ui
