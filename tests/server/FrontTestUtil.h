@@ -1,5 +1,5 @@
-// Helpers of the HTTPS front's tests: raw TLS clients for 127.0.0.1 and the server program run as a
-// child process whose output lines can be waited for.
+// Helpers of the HTTPS front's tests: raw TLS clients for 127.0.0.1 on OpenSSL (bodies in
+// FrontTestUtil.cpp) and the server program run as a child process whose output lines can be waited for.
 #pragma once
 
 #include <signal.h>
@@ -15,71 +15,126 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/asio/write.hpp>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
+#include <openssl/types.h>
 
 #include "tests/server/ServerTestUtil.h"
 #include "tests/support/BuildPaths.h"
 
 namespace zmtest {
 
-namespace asio = boost::asio;
+// The TCP socket under a TlsStream, closed when it goes (or by close()).
+class TcpSocket {
+ public:
+  explicit TcpSocket(int fd) : fd_(fd) {}
+  ~TcpSocket() { close(); }
+  TcpSocket(const TcpSocket&) = delete;
+  TcpSocket& operator=(const TcpSocket&) = delete;
+  int native_handle() const { return fd_; }
+  void close();
 
-// A TLS client connection to 127.0.0.1 that trusts `caFile` (or, with "", any certificate).
+ private:
+  int fd_;
+};
+
+// The client side's TLS settings: with a `caFile` the server must present a certificate it signed,
+// with "" any certificate is taken. native_handle() gives the SSL_CTX for a test's own settings.
+class TlsContext {
+ public:
+  explicit TlsContext(const std::string& caFile);  // throws when the file cannot be loaded
+  ~TlsContext();
+  TlsContext(const TlsContext&) = delete;
+  TlsContext& operator=(const TlsContext&) = delete;
+  SSL_CTX* native_handle() const { return ctx_; }
+
+ private:
+  SSL_CTX* ctx_;
+};
+
+// A blocking TLS client stream over a connected socket. native_handle() gives the SSL for settings
+// made before the handshake. read_some and write_some move at least one byte or fail, as a
+// synchronous stream's do, so that generic write/read loops can drive it: they take a buffer (a
+// type with data() and size()) or a sequence of them (the first non-empty one is used) and report
+// into an error code (std::error_code, or any with clear(), assign() and category()): the peer's
+// close gives ESHUTDOWN with a TLS close and ECONNRESET without, a TLS failure EPROTO.
+class TlsStream {
+ public:
+  TlsStream(TlsContext& context, int fd);
+  ~TlsStream();
+  TlsStream(const TlsStream&) = delete;
+  TlsStream& operator=(const TlsStream&) = delete;
+  SSL* native_handle() const { return ssl_; }
+  TcpSocket& next_layer() { return socket_; }
+
+  std::error_code Handshake();
+  size_t Read(void* data, size_t size, std::error_code& ec);
+  size_t Write(const void* data, size_t size, std::error_code& ec);
+
+  template <class Buffers, class ErrorCode>
+  size_t read_some(const Buffers& buffers, ErrorCode& ec) {
+    std::error_code e;
+    auto [data, size] = First<void*>(buffers);
+    const size_t n = Read(data, size, e);
+    Report(e, ec);
+    return n;
+  }
+  template <class Buffers, class ErrorCode>
+  size_t write_some(const Buffers& buffers, ErrorCode& ec) {
+    std::error_code e;
+    auto [data, size] = First<const void*>(buffers);
+    const size_t n = Write(data, size, e);
+    Report(e, ec);
+    return n;
+  }
+
+ private:
+  template <class Pointer, class Buffers>
+  static std::pair<Pointer, size_t> First(const Buffers& buffers) {
+    if constexpr (requires { buffers.data(); buffers.size(); }) {
+      return {buffers.data(), buffers.size()};
+    } else {
+      for (const auto& b : buffers)
+        if (b.size() > 0) return {b.data(), b.size()};
+      return {nullptr, 0};
+    }
+  }
+  template <class ErrorCode>
+  static void Report(const std::error_code& e, ErrorCode& ec) {
+    if constexpr (std::is_same_v<ErrorCode, std::error_code>) {
+      ec = e;
+    } else {
+      ec.clear();
+      if (e) ec.assign(e.value(), ec.category());  // errno values, in the code's system category
+    }
+  }
+
+  TcpSocket socket_;
+  SSL* ssl_;
+};
+
+// A TLS client connection to 127.0.0.1 that trusts `caFile` (or, with "", any certificate). The
+// constructor connects (throws when nothing listens); Handshake() gives an error code, empty on
+// success.
 struct TlsClient {
-  TlsClient(unsigned short port, const std::string& caFile) : ctx(asio::ssl::context::tls_client), stream(io, ctx) {
-    if (!caFile.empty()) {
-      ctx.load_verify_file(caFile);
-      ctx.set_verify_mode(asio::ssl::verify_peer);
-    }
-    stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), port});
-  }
-  boost::system::error_code Handshake() {
-    boost::system::error_code ec;
-    stream.handshake(asio::ssl::stream_base::client, ec);
-    return ec;
-  }
+  TlsClient(unsigned short port, const std::string& caFile);
+  std::error_code Handshake() { return stream.Handshake(); }
   // True when the server presented the certificate in `certificateFile`.
-  bool PeerIs(const std::string& certificateFile) {
-    std::unique_ptr<X509, decltype(&X509_free)> peer(SSL_get1_peer_certificate(stream.native_handle()), X509_free);
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(certificateFile.c_str(), "r"), std::fclose);
-    if (!peer || !file) return false;
-    std::unique_ptr<X509, decltype(&X509_free)> expected(PEM_read_X509(file.get(), nullptr, nullptr, nullptr),
-                                                         X509_free);
-    return expected && X509_cmp(peer.get(), expected.get()) == 0;
-  }
+  bool PeerIs(const std::string& certificateFile);
   // Writes `bytes` and returns what came back until the server closed.
-  std::string Exchange(const std::string& bytes) {
-    boost::system::error_code ec;
-    asio::write(stream, asio::buffer(bytes), ec);  // the server may answer and close before all is written
-    std::string reply;
-    char chunk[4096];
-    for (;;) {
-      size_t n = stream.read_some(asio::buffer(chunk), ec);
-      reply.append(chunk, n);
-      if (ec) break;
-    }
-    return reply;
-  }
-  asio::io_context io;
-  asio::ssl::context ctx;
-  asio::ssl::stream<asio::ip::tcp::socket> stream;
+  std::string Exchange(const std::string& bytes);
+
+  TlsContext ctx;
+  TlsStream stream;
 };
 
 // Writes raw bytes over a fresh TLS connection and returns what came back before the server closed.
-inline std::string RawExchange(unsigned short port, const std::string& caFile, const std::string& bytes) {
-  TlsClient client(port, caFile);
-  if (client.Handshake()) return {};
-  return client.Exchange(bytes);
-}
+std::string RawExchange(unsigned short port, const std::string& caFile, const std::string& bytes);
 
 // One HTTP/1.1 request as bytes (Content-Length set from the body).
 inline std::string HttpRequest(const std::string& method, const std::string& path, const std::string& body,
