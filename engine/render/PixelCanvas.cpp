@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/Text.h"
 
@@ -9,7 +10,77 @@ namespace engine {
 
 namespace {
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// Rounds to the nearest byte, halves away from zero as std::lround does, without its library call:
+// a float of 0..255 plus 0.5 is exact in double, so truncating the sum rounds it. NaN gives 0 (as
+// lround's out-of-range result did once cut to a byte).
+inline uint8_t ToByte(float v) {
+  float s = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+  return s >= 0 ? static_cast<uint8_t>(static_cast<int>(static_cast<double>(s) + 0.5)) : 0;
+}
+
+// "Source over" of `c` at the given coverage onto one RGBA pixel.
+inline void BlendInto(uint8_t* p, Color c, float coverage) {
+  float sa = std::clamp(c.a * coverage, 0.0f, 1.0f);
+  if (sa <= 0) return;
+  float da = p[3] / 255.0f;
+  float oa = sa + da * (1 - sa);
+  auto mix = [&](float s, uint8_t d) { return (s * sa + d / 255.0f * da * (1 - sa)) / oa; };
+  p[0] = ToByte(mix(c.r, p[0]));
+  p[1] = ToByte(mix(c.g, p[1]));
+  p[2] = ToByte(mix(c.b, p[2]));
+  p[3] = ToByte(oa);
+}
+
+// What a paint puts on pixels, with what does not change from pixel to pixel worked out once. Each
+// pixel ends exactly as BlendInto with the paint's colour at its centre leaves it.
+class Ink {
+ public:
+  explicit Ink(const Paint& paint) : paint_(paint), solid_(paint.kind == Paint::Kind::Solid), colour_(paint.from) {
+    float sa = std::clamp(colour_.a, 0.0f, 1.0f);
+    // Fully opaque: the destination drops out of the blend (times 1 - sa = 0, over oa = 1).
+    opaque_ = solid_ && sa >= 1;
+    bytes_[0] = ToByte(colour_.r);
+    bytes_[1] = ToByte(colour_.g);
+    bytes_[2] = ToByte(colour_.b);
+    bytes_[3] = 255;
+  }
+  void Put(uint8_t* p, float px, float py, float coverage) {
+    if (coverage == 1) return PutFull(p, px, py);
+    BlendInto(p, solid_ ? colour_ : paint_.At(px, py), coverage);
+  }
+  // Full coverage, where most of a shape's pixels are.
+  void PutFull(uint8_t* p, float px, float py) {
+    if (opaque_) {
+      p[0] = bytes_[0];
+      p[1] = bytes_[1];
+      p[2] = bytes_[2];
+      p[3] = bytes_[3];
+    } else if (solid_) {
+      // A translucent colour over a run of equal pixels: blend once, copy the result.
+      uint32_t before;
+      std::memcpy(&before, p, 4);
+      if (!known_ || before != lastBefore_) {
+        BlendInto(p, colour_, 1);
+        std::memcpy(&lastAfter_, p, 4);
+        lastBefore_ = before;
+        known_ = true;
+      } else {
+        std::memcpy(p, &lastAfter_, 4);
+      }
+    } else {
+      BlendInto(p, paint_.At(px, py), 1);
+    }
+  }
+
+ private:
+  const Paint& paint_;
+  bool solid_;
+  bool opaque_;
+  Color colour_;
+  uint8_t bytes_[4];
+  bool known_ = false;
+  uint32_t lastBefore_ = 0, lastAfter_ = 0;
+};
 
 // Coverage of a pixel by the inside of a signed distance (negative inside), one pixel of softening.
 float CoverFromDistance(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
@@ -96,16 +167,7 @@ void PixelCanvas::SetPixel(int x, int y, Color c) {
 
 void PixelCanvas::BlendPixel(int x, int y, Color c, float coverage) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  float sa = std::clamp(c.a * coverage, 0.0f, 1.0f);
-  if (sa <= 0) return;
-  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
-  float da = p[3] / 255.0f;
-  float oa = sa + da * (1 - sa);
-  auto mix = [&](float s, uint8_t d) { return (s * sa + d / 255.0f * da * (1 - sa)) / oa; };
-  p[0] = ToByte(mix(c.r, p[0]));
-  p[1] = ToByte(mix(c.g, p[1]));
-  p[2] = ToByte(mix(c.b, p[2]));
-  p[3] = ToByte(oa);
+  BlendInto(&pixels_[(static_cast<size_t>(y) * width_ + x) * 4], c, coverage);
 }
 
 void PixelCanvas::Clear(Color c) {
@@ -117,25 +179,65 @@ void PixelCanvas::Clear(Color c) {
   }
 }
 
-template <class Coverage>
-void PixelCanvas::Shade(float x0, float y0, float x1, float y1, const Paint& paint, Coverage cover) {
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+bool PixelCanvas::PixelBox(float x0, float y0, float x1, float y1, int& ix0, int& iy0, int& ix1, int& iy1) const {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
   // Only the canvas is visited, however large the shape.
   float w = static_cast<float>(width_), h = static_cast<float>(height_);
   x0 = std::clamp(x0, -1.0f, w + 1);
   x1 = std::clamp(x1, -1.0f, w + 1);
   y0 = std::clamp(y0, -1.0f, h + 1);
   y1 = std::clamp(y1, -1.0f, h + 1);
-  int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
-  int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
-  int ix1 = std::min(width_ - 1, static_cast<int>(std::ceil(x1)));
-  int iy1 = std::min(height_ - 1, static_cast<int>(std::ceil(y1)));
+  ix0 = std::max(0, static_cast<int>(std::floor(x0)));
+  iy0 = std::max(0, static_cast<int>(std::floor(y0)));
+  ix1 = std::min(width_ - 1, static_cast<int>(std::ceil(x1)));
+  iy1 = std::min(height_ - 1, static_cast<int>(std::ceil(y1)));
+  return true;
+}
+
+template <class Coverage>
+void PixelCanvas::Shade(float x0, float y0, float x1, float y1, const Paint& paint, Coverage cover) {
+  int ix0, iy0, ix1, iy1;
+  if (!PixelBox(x0, y0, x1, y1, ix0, iy0, ix1, iy1)) return;
+  Ink ink(paint);
   for (int y = iy0; y <= iy1; ++y) {
+    uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_ * 4;
+    float py = y + 0.5f;
     for (int x = ix0; x <= ix1; ++x) {
-      float px = x + 0.5f, py = y + 0.5f;
+      float px = x + 0.5f;
       float c = cover(px, py);
-      if (c > 0) BlendPixel(x, y, paint.At(px, py), c);
+      if (c > 0) ink.Put(row + static_cast<size_t>(x) * 4, px, py, c);
     }
+  }
+}
+
+// For shapes whose distance along any row only falls and then rises (rounded rectangles, circles):
+// a pixel between two that are deep (cover(d) constant for every nearer distance: full inside a
+// fill, nothing in an outline's hole) is deep too. So each row is measured from both ends inwards
+// only up to its first deep pixel, and the run between is filled at once or skipped.
+template <class Distance, class Cover, class Deep>
+void PixelCanvas::ShadeRows(float x0, float y0, float x1, float y1, const Paint& paint, Distance distance, Cover cover,
+                            Deep deep, bool fillDeep) {
+  int ix0, iy0, ix1, iy1;
+  if (!PixelBox(x0, y0, x1, y1, ix0, iy0, ix1, iy1)) return;
+  Ink ink(paint);
+  for (int y = iy0; y <= iy1; ++y) {
+    uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_ * 4;
+    float py = y + 0.5f;
+    auto edge = [&](int x) {  // shades one measured pixel; true when it is deep
+      float px = x + 0.5f;
+      float d = distance(px, py);
+      float c = cover(d);
+      if (deep(d, c)) return true;
+      if (c > 0) ink.Put(row + static_cast<size_t>(x) * 4, px, py, c);
+      return false;
+    };
+    int first = ix0;
+    while (first <= ix1 && !edge(first)) ++first;
+    if (first > ix1) continue;
+    int last = ix1;
+    while (last > first && !edge(last)) --last;
+    if (!fillDeep) continue;
+    for (int x = first; x <= last; ++x) ink.PutFull(row + static_cast<size_t>(x) * 4, x + 0.5f, py);
   }
 }
 
@@ -149,17 +251,20 @@ void PixelCanvas::FillRect(Rect r, const Paint& paint) {
 
 void PixelCanvas::FillCircle(Vector2 c, float radius, const Paint& paint) {
   if (radius <= 0) return;
-  Shade(c.x - radius - 1, c.y - radius - 1, c.x + radius + 1, c.y + radius + 1, paint,
-        [&](float px, float py) { return CoverFromDistance(Vector2::Distance({px, py}, c) - radius); });
+  ShadeRows(
+      c.x - radius - 1, c.y - radius - 1, c.x + radius + 1, c.y + radius + 1, paint,
+      [&](float px, float py) { return Vector2::Distance({px, py}, c); },
+      [&](float d) { return CoverFromDistance(d - radius); }, [](float, float cover) { return cover == 1; }, true);
 }
 
 void PixelCanvas::FillRing(Vector2 c, float innerRadius, float outerRadius, const Paint& paint) {
   if (outerRadius <= 0 || outerRadius <= innerRadius) return;
-  Shade(c.x - outerRadius - 1, c.y - outerRadius - 1, c.x + outerRadius + 1, c.y + outerRadius + 1, paint,
-        [&](float px, float py) {
-          float d = Vector2::Distance({px, py}, c);
-          return std::min(CoverFromDistance(d - outerRadius), 1 - CoverFromDistance(d - innerRadius));
-        });
+  ShadeRows(
+      c.x - outerRadius - 1, c.y - outerRadius - 1, c.x + outerRadius + 1, c.y + outerRadius + 1, paint,
+      [&](float px, float py) { return Vector2::Distance({px, py}, c); },
+      [&](float d) { return std::min(CoverFromDistance(d - outerRadius), 1 - CoverFromDistance(d - innerRadius)); },
+      // In the hole: nearer to the centre the inner term stays 0, so the cover does.
+      [&](float d, float) { return CoverFromDistance(d - innerRadius) == 1; }, false);
 }
 
 void PixelCanvas::StrokeCircle(Vector2 c, float radius, float width, const Paint& paint) {
@@ -168,16 +273,22 @@ void PixelCanvas::StrokeCircle(Vector2 c, float radius, float width, const Paint
 
 void PixelCanvas::FillRoundedRect(Rect r, float cornerRadius, const Paint& paint) {
   if (r.width <= 0 || r.height <= 0) return;
-  Shade(r.x - 1, r.y - 1, r.xMax() + 1, r.yMax() + 1, paint,
-        [&](float px, float py) { return CoverFromDistance(RoundedRectDistance(px, py, r, cornerRadius)); });
+  ShadeRows(
+      r.x - 1, r.y - 1, r.xMax() + 1, r.yMax() + 1, paint,
+      [&](float px, float py) { return RoundedRectDistance(px, py, r, cornerRadius); },
+      [](float d) { return CoverFromDistance(d); },
+      [](float, float cover) { return cover == 1; }, true);
 }
 
 void PixelCanvas::StrokeRoundedRect(Rect r, float cornerRadius, float width, const Paint& paint) {
   if (r.width <= 0 || r.height <= 0 || width <= 0) return;
   float h = width / 2;
-  Shade(r.x - h - 1, r.y - h - 1, r.xMax() + h + 1, r.yMax() + h + 1, paint, [&](float px, float py) {
-    return CoverFromDistance(std::fabs(RoundedRectDistance(px, py, r, cornerRadius)) - h);
-  });
+  ShadeRows(
+      r.x - h - 1, r.y - h - 1, r.xMax() + h + 1, r.yMax() + h + 1, paint,
+      [&](float px, float py) { return RoundedRectDistance(px, py, r, cornerRadius); },
+      [&](float d) { return CoverFromDistance(std::fabs(d) - h); },
+      // Inside the outline's hole: further in, |d| only grows and the cover stays 0.
+      [](float d, float cover) { return d <= 0 && cover == 0; }, false);
 }
 
 void PixelCanvas::FillPolygon(const std::vector<Vector2>& points, const Paint& paint) {

@@ -67,9 +67,16 @@ class PixelCanvas {
   void Blit(const PixelCanvas& src, int x, int y, Color tint = Color::white());
 
  private:
+  // The pixels a box of pixel centres touches on the canvas (false for a box that is not finite).
+  bool PixelBox(float x0, float y0, float x1, float y1, int& ix0, int& iy0, int& ix1, int& iy1) const;
   // Calls cover(px, py) for every pixel centre in the box and blends the paint by what it returns.
   template <class Coverage>
   void Shade(float x0, float y0, float x1, float y1, const Paint& paint, Coverage cover);
+  // The same for a shape given by its distance at a pixel centre, cover(distance), and deep(distance,
+  // cover): where the cover stays the same for every nearer distance (see the source).
+  template <class Distance, class Cover, class Deep>
+  void ShadeRows(float x0, float y0, float x1, float y1, const Paint& paint, Distance distance, Cover cover, Deep deep,
+                 bool fillDeep);
 
   int width_ = 0;
   int height_ = 0;
