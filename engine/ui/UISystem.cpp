@@ -52,17 +52,19 @@ bool FlatBounds(const Graphic& g, Rect& out) {
 
 struct Walker {
   std::vector<UIDrawItem>& out;
-  std::vector<const Transform*>& visited;
+  std::vector<const Transform*>* visited;  // null when the structure is known not to have changed
+  std::vector<const Transform*>& masks;
   Canvas* canvas;
 
   void Visit(GameObject* obj, bool clipped, Rect clip, bool isStart) {
-    visited.push_back(obj->transform());
+    if (visited) visited->push_back(obj->transform());
     if (!obj->activeInHierarchy()) return;
     if (!isStart) {
       if (auto* c = obj->GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;  // draws on its own
     }
     if (auto* mask = obj->GetComponent<RectMask>(); mask && mask->enabled()) {
       if (auto* rt = obj->GetComponent<RectTransform>()) {
+        masks.push_back(obj->transform());
         Rect r = rt->worldRect();
         if (clipped) {
           Intersect(clip, r, clip);
@@ -167,17 +169,56 @@ UISystem::CanvasFields UISystem::FieldsOf(const Canvas& c) {
   return {c.sortingOrder, c.overrideSorting, c.referenceResolution, c.matchWidthOrHeight};
 }
 
-bool UISystem::Current() const {
-  if (!built_ || registry_ != builtRegistry_ || screenSize() != builtScreen_) return false;
+UISystem::Staleness UISystem::Check() const {
+  if (!built_ || registry_ != builtRegistry_ || screenSize() != builtScreen_) return Staleness::Whole;
   for (size_t i = 0; i < canvases_.size(); ++i) {
-    if (!(FieldsOf(*canvases_[i]) == builtFields_[i])) return false;
+    if (!(FieldsOf(*canvases_[i]) == builtFields_[i])) return Staleness::Whole;
   }
   // Parents come before their children, so a destroyed object is never reached: its parent's
   // structure stamp (or, for a canvas's object, the registry) has changed first.
-  for (const Transform* t : watched_) {
-    if (t->changeStamp() > builtStamp_ || t->structureStamp() > builtStamp_) return false;
+  bool moved = false;
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    const Transform* t = watched_[i];
+    if (t->structureStamp() > builtStamp_) return Staleness::Whole;
+    if (t->changeStamp() > builtStamp_) {
+      if (i < canvasChains_) return Staleness::Whole;  // a root canvas is placed by fitting it to the screen
+      moved = true;
+    }
   }
-  return true;
+  return moved ? Staleness::Moved : Staleness::None;
+}
+
+void UISystem::Refresh() {
+  switch (Check()) {
+    case Staleness::None:
+      return;
+    case Staleness::Moved:
+      FollowMoves();
+      return;
+    case Staleness::Whole:
+      Rebuild();
+      return;
+  }
+}
+
+void UISystem::FollowMoves() {
+  ++moves_;
+  // A rectangle moved from outside takes the move into its anchored position (the layout of the
+  // others depends on sizes, not places, and stands).
+  for (const Transform* t : watched_) {
+    if (t->changeStamp() <= builtStamp_) continue;
+    if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) rt->ApplyLayout();
+  }
+  bool clipsMoved = false;
+  for (const Transform* m : masks_) clipsMoved = clipsMoved || m->ChangedSince(builtStamp_);
+  if (clipsMoved) {
+    Order(false);
+  } else {
+    for (UIDrawItem& item : order_) {
+      if (item.graphic->transform()->ChangedSince(builtStamp_)) item.bounded = FlatBounds(*item.graphic, item.bounds);
+    }
+  }
+  builtStamp_ = Transform::changeClock();
 }
 
 void UISystem::Rebuild() {
@@ -187,8 +228,9 @@ void UISystem::Rebuild() {
   for (Canvas* c : canvases_) {
     for (const Transform* t = c->transform(); t; t = t->parent()) watched_.push_back(t);
   }
+  canvasChains_ = watched_.size();
   LayOut();
-  Order();
+  Order(true);
   builtFields_.clear();
   for (Canvas* c : canvases_) builtFields_.push_back(FieldsOf(*c));
   builtScreen_ = screenSize();
@@ -198,12 +240,10 @@ void UISystem::Rebuild() {
   built_ = true;
 }
 
-void UISystem::Layout() {
-  if (!Current()) Rebuild();
-}
+void UISystem::Layout() { Refresh(); }
 
 const std::vector<UIDrawItem>& UISystem::DrawOrder() {
-  if (!Current()) Rebuild();
+  Refresh();
   return order_;
 }
 
@@ -215,7 +255,8 @@ void UISystem::LayOut() {
   }
 }
 
-void UISystem::Order() {
+void UISystem::Order(bool record) {
+  masks_.clear();
   std::vector<Canvas*>& layers = layers_;
   layers.clear();
   for (Canvas* c : canvases_) {
@@ -239,6 +280,7 @@ void UISystem::Order() {
       auto* mask = p->gameObject()->GetComponent<RectMask>();
       auto* rt = p->gameObject()->GetComponent<RectTransform>();
       if (!mask || !mask->enabled() || !rt) continue;
+      masks_.push_back(p);
       Rect r = rt->worldRect();
       if (clipped) {
         Intersect(clip, r, clip);
@@ -247,7 +289,7 @@ void UISystem::Order() {
         clipped = true;
       }
     }
-    Walker{out, watched_, c}.Visit(c->gameObject(), clipped, clip, true);
+    Walker{out, record ? &watched_ : nullptr, masks_, c}.Visit(c->gameObject(), clipped, clip, true);
   }
 }
 

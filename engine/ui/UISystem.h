@@ -2,10 +2,11 @@
 // their graphics draw (which is also the order in which presses look for the top-most control).
 //
 // The layout and the draw order are kept between calls and made again only when something they
-// depend on has changed since: a transform or the structure of an object they visited (see
-// Transform's change and structure stamps), the set of canvases, a canvas's sorting or scaling
-// fields, or the screen size. A pointer routed every frame therefore costs a check of those stamps,
-// not a layout of the whole UI.
+// depend on has changed since: the structure of an object they visited (see Transform's structure
+// stamps), the set of canvases, a canvas's sorting or scaling fields, or the screen size. When
+// objects have only moved (a tween, an animation), the order stands: the moved rectangles take
+// their moves in and the screen boxes (and, if a mask moved, the clips) are worked out again. A
+// pointer routed every frame therefore costs a check of those stamps, not a layout of the whole UI.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +60,10 @@ class UISystem final : public Service {
   // something it depends on has changed, so it is valid until the next call (no list is made anew
   // each frame).
   const std::vector<UIDrawItem>& DrawOrder();
-  // How many times the layout and draw order were made (for tests of what makes them stale).
+  // How many times the layout and draw order were made whole, and how many times moves were taken
+  // into the kept ones (for tests of what makes them stale).
   uint64_t rebuildCount() const { return rebuilds_; }
+  uint64_t moveCount() const { return moves_; }
   // Every visible graphic's quads, back to front.
   void Draw(UIDrawContext& context);
 
@@ -74,10 +77,13 @@ class UISystem final : public Service {
     bool operator==(const CanvasFields&) const = default;
   };
   static CanvasFields FieldsOf(const Canvas& c);
-  bool Current() const;
+  enum class Staleness { None, Moved, Whole };
+  Staleness Check() const;
+  void Refresh();
   void Rebuild();
+  void FollowMoves();
   void LayOut();
-  void Order();
+  void Order(bool record);
 
   int drawSource_ = 0;
   std::vector<Canvas*> canvases_;
@@ -92,7 +98,10 @@ class UISystem final : public Service {
   Vector2 builtScreen_;
   std::vector<CanvasFields> builtFields_;     // parallel to canvases_
   std::vector<const Transform*> watched_;     // every transform visited, parents before children
+  size_t canvasChains_ = 0;                   // the first entries of watched_: canvases and what holds them
+  std::vector<const Transform*> masks_;       // objects whose RectMask clips some graphic
   uint64_t rebuilds_ = 0;
+  uint64_t moves_ = 0;
 };
 
 }  // namespace engine::ui

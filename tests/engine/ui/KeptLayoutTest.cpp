@@ -76,6 +76,21 @@ const Case kCases[] = {
     {"re-anchored", [](Controls& s, UiFixture&) { RectOf(s.left)->setAnchors({0.25f, 0.5f}, {0.25f, 0.5f}); },
      {-470, 0}, "Left"},
     {"its pivot moved", [](Controls& s, UiFixture&) { RectOf(s.left)->setPivot({0, 0.5f}); }, {-120, 0}, "Left"},
+    {"its parent moved through its transform",
+     [](Controls& s, UiFixture&) { s.holder->transform()->setLocalPosition({0, -700, 0}); }, {0, -700}, "Stretched"},
+    {"moved with the mask that clips it",
+     [](Controls& s, UiFixture&) {
+       s.holder->gameObject()->AddComponent<RectMask>();
+       RectOf(s.left)->setAnchoredPosition({0, 0});
+       s.left->transform()->SetParent(s.holder->transform(), false);
+       UISystem::Get().DrawOrder();  // kept with the clip where the mask is now
+       s.holder->transform()->setLocalPosition({0, 300, 0});
+     },
+     {0, 300}, "Left"},
+    // Turned about the vertical axis a press is mapped back onto the flat rectangle, which then
+    // reaches further out than the turned picture does.
+    {"turned out of the screen's plane",
+     [](Controls& s, UiFixture&) { s.left->transform()->setLocalEulerAngles({0, 60, 0}); }, {-200 + 80, 0}, "Left"},
     {"scaled to nothing", [](Controls& s, UiFixture&) { s.left->transform()->setLocalScale({0, 0, 1}); }, {-200, 0},
      nullptr},
     {"its parent grew, and the stretched child with it",
@@ -150,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, KeptLayoutChange, ::testing::ValuesIn(kCases),
                            return name;
                          });
 
-TEST_F(KeptLayoutTest, PressesWithNothingChangedKeepTheOrderAndTheWorldMovingDoesNotRemakeIt) {
+TEST_F(KeptLayoutTest, TheOrderIsMadeOnlyForChangesOfTheUi) {
   auto& ui = UISystem::Get();
   ui.DrawOrder();
   uint64_t made = ui.rebuildCount();
@@ -165,7 +180,14 @@ TEST_F(KeptLayoutTest, PressesWithNothingChangedKeepTheOrderAndTheWorldMovingDoe
   EXPECT_EQ(ui.rebuildCount(), made);
   EXPECT_EQ(TapFired({200, 0}), "Right");
   EXPECT_EQ(ui.rebuildCount(), made);
-  scene.right->GetComponent<RectTransform>()->setAnchoredPosition({200, 10});
+  uint64_t moves = ui.moveCount();
+  scene.right->transform()->setLocalPosition({200, 10, 0});
   EXPECT_EQ(TapFired({200, 0}), "Right");
-  EXPECT_EQ(ui.rebuildCount(), made + 1) << "a move makes them once, not once per press";
+  EXPECT_EQ(TapFired({200, 0}), "Right");
+  EXPECT_EQ(ui.rebuildCount(), made) << "a move keeps the order";
+  EXPECT_EQ(ui.moveCount(), moves + 1) << "and is taken in once, not once per press";
+  RectOf(scene.right)->setSizeDelta({120, 100});
+  EXPECT_EQ(TapFired({200, 0}), "Right");
+  EXPECT_EQ(TapFired({200, 0}), "Right");
+  EXPECT_EQ(ui.rebuildCount(), made + 1) << "a new size lays out again, once";
 }
