@@ -35,7 +35,20 @@ inline void BlendInto(uint8_t* p, Color c, float coverage) {
 // pixel ends exactly as BlendInto with the paint's colour at its centre leaves it.
 class Ink {
  public:
-  explicit Ink(const Paint& paint) : paint_(paint), solid_(paint.kind == Paint::Kind::Solid), colour_(paint.from) {
+  explicit Ink(const Paint& paint)
+      : paint_(paint),
+        // A linear gradient along y: x is multiplied by a zero difference, so each row has one colour.
+        vertical_(paint.kind == Paint::Kind::Linear && paint.p1.x - paint.p0.x == 0),
+        solid_(paint.kind == Paint::Kind::Solid || vertical_) {
+    Take(paint.from);
+  }
+  // Called before each row's pixels, with the row's pixel centre.
+  void Row(float py) {
+    if (vertical_) Take(paint_.At(0.5f, py));
+  }
+  void Take(Color c) {
+    if (c == colour_ && known_) return;
+    colour_ = c;
     float sa = std::clamp(colour_.a, 0.0f, 1.0f);
     // Fully opaque: the destination drops out of the blend (times 1 - sa = 0, over oa = 1).
     opaque_ = solid_ && sa >= 1;
@@ -43,6 +56,7 @@ class Ink {
     bytes_[1] = ToByte(colour_.g);
     bytes_[2] = ToByte(colour_.b);
     bytes_[3] = 255;
+    known_ = false;
   }
   void Put(uint8_t* p, float px, float py, float coverage) {
     if (coverage == 1) return PutFull(p, px, py);
@@ -74,8 +88,9 @@ class Ink {
 
  private:
   const Paint& paint_;
-  bool solid_;
-  bool opaque_;
+  bool vertical_;
+  bool solid_;  // one colour for the whole shape, or for each row
+  bool opaque_ = false;
   Color colour_;
   uint8_t bytes_[4];
   bool known_ = false;
@@ -202,6 +217,7 @@ void PixelCanvas::Shade(float x0, float y0, float x1, float y1, const Paint& pai
   for (int y = iy0; y <= iy1; ++y) {
     uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_ * 4;
     float py = y + 0.5f;
+    ink.Row(py);
     for (int x = ix0; x <= ix1; ++x) {
       float px = x + 0.5f;
       float c = cover(px, py);
@@ -223,6 +239,7 @@ void PixelCanvas::ShadeRows(float x0, float y0, float x1, float y1, const Paint&
   for (int y = iy0; y <= iy1; ++y) {
     uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_ * 4;
     float py = y + 0.5f;
+    ink.Row(py);
     auto edge = [&](int x) {  // shades one measured pixel; true when it is deep
       float px = x + 0.5f;
       float d = distance(px, py);

@@ -41,10 +41,14 @@ class Shapes {
     return {Uniform(-0.1f, 1.1f), Uniform(0, 1), Uniform(0, 1), alpha};
   }
   Paint AnyPaint(float w, float h) {
-    switch (Int(0, 3)) {
+    switch (Int(0, 4)) {
       case 0: return Paint::Solid(AnyColor());
       case 1: return Paint::Solid({Uniform(0, 1), Uniform(0, 1), Uniform(0, 1), 1});
       case 2: return Paint::Linear({Coordinate(w), Coordinate(h)}, {Coordinate(w), Coordinate(h)}, AnyColor(), AnyColor());
+      case 3: {  // top to bottom, as panels and buttons are shaded; sometimes with no length at all
+        float x = Coordinate(w), y = Coordinate(h);
+        return Paint::Linear({x, y}, {x, Int(0, 5) ? Coordinate(h) : y}, AnyColor(), AnyColor());
+      }
       default: return Paint::Radial({Coordinate(w), Coordinate(h)}, Uniform(0, w), AnyColor(), AnyColor());
     }
   }
