@@ -186,12 +186,14 @@ void PixelCanvas::BlendPixel(int x, int y, Color c, float coverage) {
 }
 
 void PixelCanvas::Clear(Color c) {
-  for (size_t i = 0; i < pixels_.size(); i += 4) {
-    pixels_[i] = ToByte(c.r);
-    pixels_[i + 1] = ToByte(c.g);
-    pixels_[i + 2] = ToByte(c.b);
-    pixels_[i + 3] = ToByte(c.a);
+  const uint8_t bytes[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+  if (bytes[0] == bytes[1] && bytes[1] == bytes[2] && bytes[2] == bytes[3]) {
+    std::fill(pixels_.begin(), pixels_.end(), bytes[0]);  // transparent black above all: a memset
+    return;
   }
+  uint32_t pixel;
+  std::memcpy(&pixel, bytes, 4);
+  for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], &pixel, 4);
 }
 
 bool PixelCanvas::PixelBox(float x0, float y0, float x1, float y1, int& ix0, int& iy0, int& ix1, int& iy1) const {

@@ -132,8 +132,9 @@ TEST(PainterMatch, ShapesThatAreNotFiniteOrEmptyLeaveTheCanvasAlone) {
   }
 }
 
-// Every byte is the rounded value, halves away from zero, also at the floats nearest each half step.
-TEST(PainterMatch, ChannelsRoundAsLroundDoes) {
+// Every byte is the rounded value, halves away from zero, also at the floats nearest each half step,
+// whether set one pixel at a time or over the whole canvas.
+TEST(PainterMatch, ChannelsRoundAsLroundDoesInPixelsAndClears) {
   PixelCanvas canvas(1, 1);
   auto check = [&](float v) {
     canvas.SetPixel(0, 0, {v, v, v, v});
@@ -146,6 +147,17 @@ TEST(PainterMatch, ChannelsRoundAsLroundDoes) {
     for (int step = 0; step < 128; ++step, v = std::nextafter(v, 2.0f)) check(v);
   }
   for (float v : {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, std::nanf(""), INFINITY, -INFINITY, 1e-30f}) check(v);
+
+  // A cleared canvas holds the same bytes in every pixel, whether or not its four channels agree.
+  const Color fills[] = {Color::clear(), Color::white(), {0.2f, 0.5f, 0.9f, 0.6f}, {0.5f, 0.5f, 0.5f, 0.5f},
+                         {-1, 2, std::nanf(""), 0.001f}};
+  for (Color fill : fills) {
+    PixelCanvas cleared(5, 3, Color::red());
+    cleared.Clear(fill);
+    const uint8_t want[4] = {reference::ToByte(fill.r), reference::ToByte(fill.g), reference::ToByte(fill.b),
+                             reference::ToByte(fill.a)};
+    for (size_t i = 0; i < cleared.pixels().size(); ++i) ASSERT_EQ(cleared.pixels()[i], want[i % 4]) << i;
+  }
 }
 
 }  // namespace
