@@ -120,6 +120,12 @@ function(zm_tests)
     endforeach()
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zm_test_support)
+  if(NOT EMSCRIPTEN AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    # In the optimised build the code under test (the libraries and the programs the tests start) is
+    # compiled as released; the test sources themselves, mostly GoogleTest's macros and fixtures,
+    # need no -O3, and at -O1 they compile in two thirds of the time.
+    target_compile_options(${ARG_NAME} PRIVATE -O1)
+  endif()
   set(test_program "$<TARGET_FILE:${ARG_NAME}>")
   if(EMSCRIPTEN)
     # Run by node, on the machine's own files (temporary folders, test data), through a launcher

@@ -34,33 +34,24 @@ class Value {
 
   // Implicit from the C++ values JSON holds (NOLINT: on purpose), so that `out = 3` and
   // `value == "text"` read as they would for the plain value.
-  Value() = default;
-  Value(std::nullptr_t) {}     // NOLINT
-  Value(bool b) : data_(b) {}  // NOLINT
+  // The constructors that are not templates are defined below Member: building the variant needs
+  // every alternative complete (clang checks that where the constructor is defined).
+  Value() noexcept;
+  Value(std::nullptr_t) noexcept;  // NOLINT
+  Value(bool b) noexcept;          // NOLINT
   template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-  Value(I i) {  // NOLINT
-    if constexpr (std::is_signed_v<I>)
-      data_ = static_cast<std::int64_t>(i);
-    else
-      data_ = static_cast<std::uint64_t>(i);
-  }
+  Value(I i);  // NOLINT
   template <class F>
     requires std::is_floating_point_v<F>
-  Value(F d) : data_(static_cast<double>(d)) {}  // NOLINT
+  Value(F d);  // NOLINT
   // A null pointer gives null.
-  Value(const char* text) {  // NOLINT
-    if (text) data_ = std::string(text);
-  }
-  Value(std::string text) : data_(std::move(text)) {}         // NOLINT
-  Value(std::string_view text) : data_(std::string(text)) {}  // NOLINT
+  Value(const char* text);       // NOLINT
+  Value(std::string text);       // NOLINT
+  Value(std::string_view text);  // NOLINT
   // An array of the items, each as its own value.
   template <class T>
-  Value(const std::vector<T>& items) : data_(std::vector<Value>()) {  // NOLINT
-    auto& elements = std::get<std::vector<Value>>(data_);
-    elements.reserve(items.size());
-    for (const T& item : items) elements.emplace_back(item);
-  }
+  Value(const std::vector<T>& items);  // NOLINT
 
   // Parsing and writing never recurse, and destroying recurses to a bounded depth only, so that
   // text nested to any depth is safe; copying and comparing recurse, one call per level.
@@ -140,6 +131,32 @@ struct Member {
   std::string key;
   Value value;
 };
+
+inline Value::Value() noexcept = default;
+inline Value::Value(std::nullptr_t) noexcept {}
+inline Value::Value(bool b) noexcept : data_(b) {}
+inline Value::Value(const char* text) {
+  if (text) data_ = std::string(text);
+}
+inline Value::Value(std::string text) : data_(std::move(text)) {}
+inline Value::Value(std::string_view text) : data_(std::string(text)) {}
+template <class I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+Value::Value(I i) {
+  if constexpr (std::is_signed_v<I>)
+    data_ = static_cast<std::int64_t>(i);
+  else
+    data_ = static_cast<std::uint64_t>(i);
+}
+template <class F>
+  requires std::is_floating_point_v<F>
+Value::Value(F d) : data_(static_cast<double>(d)) {}
+template <class T>
+Value::Value(const std::vector<T>& items) : data_(std::vector<Value>()) {
+  auto& elements = std::get<std::vector<Value>>(data_);
+  elements.reserve(items.size());
+  for (const T& item : items) elements.emplace_back(item);
+}
 
 // Compact text: no spaces, members in key order, integers as integers and doubles in the shortest
 // form that reads back the same (with ".0" when whole). Bad UTF-8 in a text is written as U+FFFD,

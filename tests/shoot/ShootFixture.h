@@ -127,8 +127,8 @@ class ShootFixture : public ::testing::Test {
                                                       {"missileItem", ItemType::MISSILE},
                                                       {"bombItem", ItemType::BOMB},
                                                       {"laserItem", ItemType::LASER}};
-    for (auto [name, type] : items) {
-      r.Register(name, [name, type] {
+    for (const auto& entry : items) {
+      r.Register(entry.first, [name = entry.first, type = entry.second] {
         auto* root = GameObject::Create(name);
         root->setTag("Item");
         if (type == ItemType::COIN) root->setLayer(engine::LayerMask::NameToLayer("Plane"));
@@ -142,8 +142,8 @@ class ShootFixture : public ::testing::Test {
     }
     const std::pair<const char*, BoostUpType> boosts[] = {
         {"missile", BoostUpType::MISSILE}, {"bomb", BoostUpType::BOMB}, {"laser", BoostUpType::LASER}};
-    for (auto [name, type] : boosts) {
-      r.Register(name, [name, type] {
+    for (const auto& entry : boosts) {
+      r.Register(entry.first, [name = entry.first, type = entry.second] {
         auto* root = GameObject::Create(name);
         if (type != BoostUpType::BOMB) root->setTag("Destroy");
         Circle(root, 0.5f);
