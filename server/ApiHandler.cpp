@@ -32,19 +32,15 @@ constexpr int kClassics = 1;
 // The classic battle variants the game has: "Ostrel_" followed by one of these.
 constexpr std::string_view kClassicVariants[] = {"", "Wind"};
 
-std::string DumpJson(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 ApiResponse Fail(int status, std::string_view reason) {
-  return {status, DumpJson(json{{"error", status}, {"reason", reason}})};
+  return {status, JsonText(json{{"error", status}, {"reason", reason}})};
 }
 
 ApiResponse Ok(json record) {
   record["error"] = 0;
   record["reason"] = nullptr;
   record["sign"] = nullptr;  // a reply carries no signature of ours
-  return {200, DumpJson(record)};
+  return {200, JsonText(record)};
 }
 
 long long NowMs() {
@@ -77,7 +73,7 @@ std::string Sha256Hex(std::string_view text) { return DigestHex(text, EVP_sha256
 // in order, case and spacing settled), so that padding or reordering a captured body does not
 // make it new.
 std::string RecordKey(std::string_view path, const json& record) {
-  return std::string(path) + " " + Sha256Hex(DumpJson(record));
+  return std::string(path) + " " + Sha256Hex(JsonText(record));
 }
 
 // A game-over is the same when its signed values are (the signature stands for them) for the
@@ -92,10 +88,8 @@ struct Checked {
   std::optional<ApiResponse> failure;
 };
 
-Checked CheckSigned(std::string_view body, const RecordSchema& schema, const std::vector<std::string>& signedKeys,
-                    const std::string& signingKey) {
+Checked CheckSigned(ParsedRecord parsed, const std::vector<std::string>& signedKeys, const std::string& signingKey) {
   Checked out;
-  ParsedRecord parsed = ParseRecord(body, schema);
   if (!parsed.ok()) {
     out.failure = Fail(400, parsed.error);
     return out;
@@ -123,22 +117,11 @@ void ApiHandler::LoadRankings() {
   rankingsLoaded_ = true;
 }
 
-// The player code a signed write names ("" when the body is not a record: refused later).
-std::string WriterCode(std::string_view body) {
-  static const RecordSchema kCodes{"record", {{"ucode", FieldKind::Text}, {"acode", FieldKind::Text}}};
-  ParsedRecord parsed = ParseRecord(body, kCodes);
-  return parsed.ok() ? UserCode(parsed.record) : std::string();
-}
-
-bool ApiHandler::LimitPlayer(std::string_view body) {
-  const std::string code = WriterCode(body);
+bool ApiHandler::LimitPlayer(const std::string& code) {
   return code.empty() || store_.Allow(kPlayerWrites, code, clock_());
 }
 
-bool ApiHandler::Barred(std::string_view body) {
-  const std::string code = WriterCode(body);
-  return !code.empty() && store_.IsBarred(code);
-}
+bool ApiHandler::Barred(const std::string& code) { return !code.empty() && store_.IsBarred(code); }
 
 void ApiHandler::Count(const std::string& endpoint, int status) {
   std::lock_guard lock(counting_);
@@ -151,16 +134,17 @@ void ApiHandler::HandleAsync(std::string_view method, std::string_view target, s
   struct Route {
     std::string_view path;
     std::string_view method;
-    void (ApiHandler::*handler)(std::string_view, Answer);
+    const RecordSchema& (*schema)();
+    void (ApiHandler::*handler)(ParsedRecord, Answer);
   };
   static const Route kRoutes[] = {
-      {"/api/Ostrel", "POST", &ApiHandler::BattleUser},
-      {"/api/Parveling", "POST", &ApiHandler::ShootUser},
-      {"/api/OstrelGameOver", "POST", &ApiHandler::BattleGameOver},
-      {"/api/ParvelingGameOver", "POST", &ApiHandler::ShootGameOver},
-      {"/api/Message", "POST", &ApiHandler::Message},
-      {"/api/QueryRanking", "GET", &ApiHandler::QueryRanking},
-      {"/api/IndieQueryRanking", "GET", &ApiHandler::QueryRanking},
+      {"/api/Ostrel", "POST", &BattleUserSchema, &ApiHandler::BattleUser},
+      {"/api/Parveling", "POST", &ShootUserSchema, &ApiHandler::ShootUser},
+      {"/api/OstrelGameOver", "POST", &BattleGameOverSchema, &ApiHandler::BattleGameOver},
+      {"/api/ParvelingGameOver", "POST", &ShootGameOverSchema, &ApiHandler::ShootGameOver},
+      {"/api/Message", "POST", &AdviseUserSchema, &ApiHandler::Message},
+      {"/api/QueryRanking", "GET", &RankQuerySchema, &ApiHandler::QueryRanking},
+      {"/api/IndieQueryRanking", "GET", &RankQuerySchema, &ApiHandler::QueryRanking},
   };
   for (const Route& route : kRoutes) {
     if (route.path != path) continue;
@@ -178,16 +162,24 @@ void ApiHandler::HandleAsync(std::string_view method, std::string_view target, s
       if (--unanswered_ == 0) answered_.notify_all();
     };
     try {
+      const bool write = route.handler != &ApiHandler::QueryRanking;
       if (route.method != method) {
         finish(Fail(405, std::string("use ") + std::string(route.method)));
-      } else if (!address.empty() && !store_.Allow(kPerAddress, std::string(address), clock_())) {
+        return;
+      }
+      if (!address.empty() && !store_.Allow(kPerAddress, std::string(address), clock_())) {
         finish(Fail(429, "too many requests from this address"));
-      } else if (route.path != "/api/Ostrel" && route.path != "/api/Parveling" &&
-                 route.handler != &ApiHandler::QueryRanking && !LimitPlayer(body)) {
+        return;
+      }
+      // The body is read once, as the endpoint's record; one that is not a record is refused by the
+      // handler, after the limits (it counts against no player).
+      ParsedRecord parsed = ParseRecord(body, route.schema());
+      const std::string code = write && parsed.ok() ? UserCode(parsed.record) : std::string();
+      if (route.path != "/api/Ostrel" && route.path != "/api/Parveling" && write && !LimitPlayer(code)) {
         // Game-overs and messages come once per game or per question; a registration comes each time a
         // home screen opens, and a repeated one changes nothing: it is held by the address limit only.
         finish(Fail(429, "too many records from this player"));
-      } else if (route.handler != &ApiHandler::QueryRanking && Barred(body)) {
+      } else if (write && Barred(code)) {
         finish(Fail(403, "this player is barred"));
       } else {
         if (!rankingsLoaded_) {
@@ -197,7 +189,7 @@ void ApiHandler::HandleAsync(std::string_view method, std::string_view target, s
             rankingsLoaded_ = true;
           }
         }
-        (this->*route.handler)(body, finish);
+        (this->*route.handler)(std::move(parsed), finish);
       }
     } catch (const std::exception& e) {
       // The store failed (a database out of reach): this request fails, the server goes on.
@@ -225,8 +217,8 @@ void ApiHandler::WaitForAnswers() {
 }
 
 ApiResponse ApiHandler::Health() {
-  if (!store_.Healthy()) return {503, DumpJson(json{{"status", "the store does not answer"}})};
-  return {200, DumpJson(json{{"status", "ok"}})};
+  if (!store_.Healthy()) return {503, JsonText(json{{"status", "the store does not answer"}})};
+  return {200, JsonText(json{{"status", "ok"}})};
 }
 
 std::string ApiHandler::MetricsText() const {
@@ -273,8 +265,8 @@ long long ApiHandler::LevelAfter(const std::string& ucode, long long level) {
   return static_cast<long long>(*held) + 1;
 }
 
-void ApiHandler::BattleUser(std::string_view body, Answer answer) {
-  Checked in = CheckSigned(body, BattleUserSchema(), kBattleSigned, signingKey_);
+void ApiHandler::BattleUser(ParsedRecord parsed, Answer answer) {
+  Checked in = CheckSigned(std::move(parsed), kBattleSigned, signingKey_);
   if (in.failure) return answer(*in.failure);
   // The battle record signs its bests: they rank, the level by one at most, the score under the
   // game's classic ids only.
@@ -286,8 +278,8 @@ void ApiHandler::BattleUser(std::string_view body, Answer answer) {
   Register("/api/Ostrel", "battle", std::move(in.record), in.ucode, BattleUserMerge(), moves, std::move(answer));
 }
 
-void ApiHandler::ShootUser(std::string_view body, Answer answer) {
-  Checked in = CheckSigned(body, ShootUserSchema(), kShootUserSigned, signingKey_);
+void ApiHandler::ShootUser(ParsedRecord parsed, Answer answer) {
+  Checked in = CheckSigned(std::move(parsed), kShootUserSigned, signingKey_);
   if (in.failure) return answer(*in.failure);
   // The shooting record signs no score: it is kept, but it does not rank.
   Register("/api/Parveling", "shoot", std::move(in.record), in.ucode, ShootUserMerge(), {}, std::move(answer));
@@ -309,8 +301,8 @@ void ApiHandler::StoreGameOver(std::string_view path, std::string_view game, con
                           });
 }
 
-void ApiHandler::BattleGameOver(std::string_view body, Answer answer) {
-  Checked in = CheckSigned(body, BattleGameOverSchema(), kBattleSigned, signingKey_);
+void ApiHandler::BattleGameOver(ParsedRecord parsed, Answer answer) {
+  Checked in = CheckSigned(std::move(parsed), kBattleSigned, signingKey_);
   if (in.failure) return answer(*in.failure);
   std::string rankId;
   long long value = 0;
@@ -325,15 +317,15 @@ void ApiHandler::BattleGameOver(std::string_view body, Answer answer) {
   StoreGameOver("/api/OstrelGameOver", "battle", in.record, in.ucode, rankId, value, std::move(answer));
 }
 
-void ApiHandler::ShootGameOver(std::string_view body, Answer answer) {
-  Checked in = CheckSigned(body, ShootGameOverSchema(), kShootGameOverSigned, signingKey_);
+void ApiHandler::ShootGameOver(ParsedRecord parsed, Answer answer) {
+  Checked in = CheckSigned(std::move(parsed), kShootGameOverSigned, signingKey_);
   if (in.failure) return answer(*in.failure);
   const long long value = std::max(IntField(in.record, "score"), IntField(in.record, "best_score"));
   StoreGameOver("/api/ParvelingGameOver", "shoot", in.record, in.ucode, kShootRank, value, std::move(answer));
 }
 
-void ApiHandler::Message(std::string_view body, Answer answer) {
-  Checked in = CheckSigned(body, AdviseUserSchema(), kMessageSigned, signingKey_);
+void ApiHandler::Message(ParsedRecord parsed, Answer answer) {
+  Checked in = CheckSigned(std::move(parsed), kMessageSigned, signingKey_);
   if (in.failure) return answer(*in.failure);
   const std::string question = TextField(in.record, "q");
   if (question.find_first_not_of(" \t\r\n") == std::string::npos) return answer(Fail(400, "the question is empty"));
@@ -356,7 +348,7 @@ std::shared_ptr<const std::string> ApiHandler::RowsText(const std::string& rankI
   for (const RankRow& row : page.Rows())
     rows.push_back({{"uid", row.ucode}, {"score", row.score}, {"time", row.time},
                     {"name", row.name ? json(*row.name) : json(nullptr)}});
-  auto text = std::make_shared<const std::string>(DumpJson(rows));
+  auto text = std::make_shared<const std::string>(JsonText(rows));
   if (page.kept) {
     std::lock_guard lock(rendering_);
     rendered_[rankId] = Rendered{page.kept, text};
@@ -364,8 +356,7 @@ std::shared_ptr<const std::string> ApiHandler::RowsText(const std::string& rankI
   return text;
 }
 
-void ApiHandler::QueryRanking(std::string_view body, Answer answer) {
-  ParsedRecord parsed = ParseRecord(body, RankQuerySchema());
+void ApiHandler::QueryRanking(ParsedRecord parsed, Answer answer) {
   if (!parsed.ok()) return answer(Fail(400, parsed.error));
   json reply = std::move(parsed.record);
   const std::string rankId = TextField(reply, "dappid");
@@ -387,7 +378,7 @@ void ApiHandler::QueryRanking(std::string_view body, Answer answer) {
   reply["reason"] = nullptr;
   reply["sign"] = nullptr;
   // The rows go into the text as rendered (the same for every query until the ranking changes).
-  std::string text = DumpJson(reply);
+  std::string text = JsonText(reply);
   text.insert(1, std::string("\"datas\":").append(rows ? *rows : "[]").append(","));
   answer(ApiResponse{200, std::move(text)});
 }

@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/RecordSchema.h"
 #include "server/Store.h"
 
 namespace Zenmoor::Server {
@@ -73,12 +74,12 @@ class ApiHandler {
   static constexpr int kMaxRankRows = 100;
 
  private:
-  void BattleUser(std::string_view body, Answer answer);
-  void ShootUser(std::string_view body, Answer answer);
-  void BattleGameOver(std::string_view body, Answer answer);
-  void ShootGameOver(std::string_view body, Answer answer);
-  void Message(std::string_view body, Answer answer);
-  void QueryRanking(std::string_view body, Answer answer);
+  void BattleUser(ParsedRecord parsed, Answer answer);
+  void ShootUser(ParsedRecord parsed, Answer answer);
+  void BattleGameOver(ParsedRecord parsed, Answer answer);
+  void ShootGameOver(ParsedRecord parsed, Answer answer);
+  void Message(ParsedRecord parsed, Answer answer);
+  void QueryRanking(ParsedRecord parsed, Answer answer);
 
   void Register(std::string_view path, std::string_view game, nlohmann::json record, const std::string& ucode,
                 const MergeRules& rules, const std::vector<RankMove>& moves, Answer answer);
@@ -107,8 +108,8 @@ class ApiHandler {
   std::mutex answering_;  // guards unanswered_
   std::condition_variable answered_;
   long long unanswered_ = 0;
-  bool LimitPlayer(std::string_view body);
-  bool Barred(std::string_view body);
+  bool LimitPlayer(const std::string& code);
+  bool Barred(const std::string& code);
 };
 
 }  // namespace Zenmoor::Server

@@ -11,7 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string Dump(const json& record) { return record.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 json ParseObject(const char* text) {
   json value = json::parse(text ? text : "", nullptr, false);
@@ -188,7 +187,7 @@ void ClusterStore::Heal(const std::string& ucode) {
 Store::Saved ClusterStore::Register(std::string_view game, std::string_view ucode, const json& record,
                                     const MergeRules& rules, std::string_view replayKey,
                                     const std::vector<RankMove>& moves, long long timeMs, const MakeReply& makeReply) {
-  const std::string code(ucode), key(replayKey), kind(game), text = Dump(record);
+  const std::string code(ucode), key(replayKey), kind(game), text = JsonText(record);
   Saved out;
   std::string name;
   try {
@@ -225,7 +224,7 @@ Store::Saved ClusterStore::Register(std::string_view game, std::string_view ucod
 Store::Added ClusterStore::AddGameOver(std::string_view game, std::string_view ucode, const json& record,
                                        std::string_view replayKey, const std::optional<RankMove>& move,
                                        long long timeMs, json* original) {
-  const std::string code(ucode), key(replayKey), kind(game), text = Dump(record);
+  const std::string code(ucode), key(replayKey), kind(game), text = JsonText(record);
   try {
     const bool fresh = pool_.With([&](pqxx::connection& c) {
       pqxx::nontransaction n(c);  // one statement: atomic on its own, one round trip
@@ -249,7 +248,7 @@ Store::Added ClusterStore::AddGameOver(std::string_view game, std::string_view u
 
 Store::Saved ClusterStore::AddMessage(const StoredMessage& message, const json& record, std::string_view replayKey,
                                       const MakeReply& makeReply) {
-  const std::string key(replayKey), text = Dump(record);
+  const std::string key(replayKey), text = JsonText(record);
   Saved out;
   try {
     pool_.With([&](pqxx::connection& c) {

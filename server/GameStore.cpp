@@ -13,6 +13,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "server/PageCache.h"
+#include "server/RecordSchema.h"
+
 namespace Zenmoor::Server {
 namespace {
 
@@ -138,10 +141,6 @@ CREATE TABLE IF NOT EXISTS messages(
   received INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER)));
 )sql";
 
-std::string Dump(const nlohmann::json& record) {
-  return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 // Columns added since the first release, added to an older file when it is opened.
 constexpr const char* kUpgrade = R"sql(
 ALTER TABLE game_overs ADD COLUMN replay_key TEXT;
@@ -183,6 +182,7 @@ GameStore::~GameStore() {
 
 bool GameStore::Open(const std::string& path, std::string& error, const char* vfs) {
   if (db_) return true;
+  InstallPageCache();  // before the process's first connection; SQLite's own cache otherwise
   if (!CreatePrivate(path, error)) return false;
   path_ = path;
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) != SQLITE_OK) {
@@ -314,13 +314,19 @@ void GameStore::EndSavepoint(bool keep) {
 
 void GameStore::SetAutoCheckpoint(int pages) { sqlite3_wal_autocheckpoint(db_, pages); }
 
-bool GameStore::Checkpoint(long long* left) {
+bool GameStore::Checkpoint(long long* left, long long* logPages) {
   int log = 0, copied = 0;
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
   if (left) *left = log >= 0 && copied >= 0 ? log - copied : -1;
+  if (logPages) *logPages = log;
   if (rc == SQLITE_OK || rc == SQLITE_BUSY) return true;
   spdlog::warn("storage: checkpoint: {}", sqlite3_errmsg(db_));
   return false;
+}
+
+long long GameStore::PageSize() {
+  Query q(db_, prepared_, "PRAGMA page_size");
+  return q.Row() ? q.ColInt(0) : 0;
 }
 
 bool GameStore::ReserveLog(long long bytes, std::string& error) {
@@ -450,7 +456,7 @@ long long GameStore::SaveUser(std::string_view game, std::string_view ucode, std
           "INSERT INTO users(game, ucode, name, record) VALUES(?1, ?2, ?3, ?4) "
           "ON CONFLICT(game, ucode) DO UPDATE SET name = excluded.name, record = excluded.record "
           "RETURNING id");
-  q.Text(1, game).Text(2, ucode).Text(3, name).Text(4, Dump(record));
+  q.Text(1, game).Text(2, ucode).Text(3, name).Text(4, JsonText(record));
   return q.Row() ? q.ColInt(0) : 0;
 }
 
@@ -468,7 +474,7 @@ GameStore::Added GameStore::AddGameOver(std::string_view game, std::string_view 
     }
   }
   Query q(db_, prepared_, "INSERT INTO game_overs(game, ucode, record, replay_key) VALUES(?1, ?2, ?3, ?4)");
-  return q.Text(1, game).Text(2, ucode).Text(3, Dump(record)).Text(4, replayKey).Run() ? Added::New : Added::Failed;
+  return q.Text(1, game).Text(2, ucode).Text(3, JsonText(record)).Text(4, replayKey).Run() ? Added::New : Added::Failed;
 }
 
 long long GameStore::GameOverCount(std::string_view game) {
@@ -515,7 +521,7 @@ long long GameStore::AddMessage(std::string_view ucode, std::string_view ask, st
   Query q(db_, prepared_,
           "INSERT INTO messages(ucode, ask, question, contact, record) VALUES(?1, ?2, ?3, ?4, ?5) "
           "RETURNING id");
-  q.Text(1, ucode).Text(2, ask).Text(3, question).Text(4, contact).Text(5, Dump(record));
+  q.Text(1, ucode).Text(2, ask).Text(3, question).Text(4, contact).Text(5, JsonText(record));
   return q.Row() ? q.ColInt(0) : 0;
 }
 

@@ -71,8 +71,11 @@ class GameStore {
   // Pages of log after which a commit copies the log into the file (0: never; Checkpoint does it).
   void SetAutoCheckpoint(int pages);
   // Copies what the log holds into the database file as far as readers allow, without waiting.
-  // `left`, when given, receives the pages of log not copied (-1 on a failure).
-  bool Checkpoint(long long* left = nullptr);
+  // `left`, when given, receives the pages of log not copied (-1 on a failure); `logPages` the pages
+  // the log holds since it last started over.
+  bool Checkpoint(long long* left = nullptr, long long* logPages = nullptr);
+  // Bytes per page of the file.
+  long long PageSize();
   // Makes the log file at least `bytes` long, with zeros written past its end (never over what it
   // holds): the log is then written over rather than grown, so a sync has no new size or blocks to
   // record. Zeros are no log entries, so recovery stops where the entries stop, as before.

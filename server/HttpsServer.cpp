@@ -434,6 +434,10 @@ struct HttpsServer::Impl {
         socket.close(ignored);
       } else {
         ++counters.accepted;
+        // A reply goes out whole in one write: it need not wait for the client's acknowledgement of
+        // the one before (Nagle), which the client may delay.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         auto session = std::make_shared<Session>(std::move(socket), CurrentTls(), front);
         std::erase_if(sessions, [](const std::weak_ptr<Session>& w) { return w.expired(); });
         sessions.push_back(session);
@@ -498,7 +502,12 @@ struct HttpsServer::Impl {
       if (!EnsureSelfSigned(options.selfSignedFolder, renewed, error)) return false;
     }
     const std::string stamp = FilesStamp(files);
-    auto fresh = MakeServerContext(files, refuseExpired, error);
+    std::shared_ptr<ssl::context> fresh;
+    if (std::shared_ptr<SSL_CTX> handle = MakeServerContext(files, refuseExpired, error)) {
+      // The Asio context takes a reference of its own and frees it with the context.
+      SSL_CTX_up_ref(handle.get());
+      fresh = std::make_shared<ssl::context>(handle.get());
+    }
     {
       std::lock_guard lock(tlsMutex);
       filesStamp = stamp;  // a refused pair is not read again until the files change

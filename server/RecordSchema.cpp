@@ -272,6 +272,10 @@ ParsedRecord ParseRecord(std::string_view body, const RecordSchema& schema) {
   return out;
 }
 
+std::string JsonText(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 long long IntField(const nlohmann::json& record, const char* key, long long fallback) {
   auto it = record.find(key);
   if (it == record.end() || !it->is_number()) return fallback;

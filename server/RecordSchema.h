@@ -50,6 +50,10 @@ struct ParsedRecord {
 
 ParsedRecord ParseRecord(std::string_view body, const RecordSchema& schema);
 
+// A value as compact JSON text, any invalid UTF-8 in its texts replaced (for stored records, replies
+// and log lines).
+std::string JsonText(const nlohmann::json& value);
+
 // Typed reads of a checked record: absent or null gives the fallback.
 long long IntField(const nlohmann::json& record, const char* key, long long fallback = 0);
 std::string TextField(const nlohmann::json& record, const char* key);

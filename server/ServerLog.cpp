@@ -11,12 +11,12 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "server/RecordSchema.h"
+
 namespace Zenmoor::Server {
 namespace {
 
 using nlohmann::json;
-
-std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string IsoTime(spdlog::log_clock::time_point time) {
   using namespace std::chrono;
@@ -61,13 +61,13 @@ std::string EventLine(spdlog::log_clock::time_point time, spdlog::level::level_e
                       const json& fields) {
   // The three leading keys first, in this order, then the event's own.
   std::string line = "{\"time\":\"" + IsoTime(time) + "\",\"level\":" +
-                     Dump(std::string(spdlog::level::to_string_view(level).data(),
+                     JsonText(std::string(spdlog::level::to_string_view(level).data(),
                                       spdlog::level::to_string_view(level).size())) +
-                     ",\"event\":" + Dump(std::string(event));
+                     ",\"event\":" + JsonText(std::string(event));
   if (fields.is_object()) {
     for (const auto& [key, value] : fields.items()) {
       if (key == "time" || key == "level" || key == "event") continue;
-      line.append(",").append(Dump(key)).append(":").append(Dump(value));
+      line.append(",").append(JsonText(key)).append(":").append(JsonText(value));
     }
   }
   return line + "}";
@@ -80,9 +80,9 @@ std::string EventText(std::string_view event, const json& fields) {
     text += " " + key + "=";
     if (value.is_string()) {
       const std::string& s = value.get_ref<const std::string&>();
-      text += s.empty() || s.find_first_of(" \t\"=") != std::string::npos ? Dump(s) : s;
+      text += s.empty() || s.find_first_of(" \t\"=") != std::string::npos ? JsonText(s) : s;
     } else {
-      text += Dump(value);
+      text += JsonText(value);
     }
   }
   return text;

@@ -67,24 +67,25 @@ void SqliteStore::CheckpointLoop() {
       std::unique_lock lock(checkpointLock_);
       if (checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) break;
     }
-    // Passive passes, which never hold up the writer, until little is left: each pass copies what
-    // the batches committed during the one before wrote. Stops when a pass gains nothing (a reader
-    // holds the older pages) or fails.
-    long long left = 0, before = -1;
-    bool gaining = true;
-    while (!stopping() && checkpointer_.Checkpoint(&left) && left > kLastPassPages) {
-      if (before >= 0 && left >= before) {
-        gaining = false;
-        break;
-      }
+    // Passive passes, which never hold up the writer (each syncs the log, copies it into the file and
+    // syncs the file, on this thread), until little is left: each pass copies what the batches
+    // committed during the one before wrote. Stops when a pass gains nothing (a reader holds the
+    // older pages) or fails. Once a pass has copied the whole log before the writer's next batch
+    // begins, that batch starts the log over by itself.
+    long long left = 0, before = -1, logPages = 0;
+    while (!stopping() && checkpointer_.Checkpoint(&left, &logPages) && left > kLastPassPages) {
+      if (before >= 0 && left >= before) break;
       before = left;
     }
-    if (!gaining || left <= 0 || stopping()) continue;
-    // The last pages: the writer finishes the batch it is in and starts none meanwhile, so that this
-    // pass copies the whole log and the writer's next batch starts the log over (it does so only
-    // when no reader still uses the old log, never waiting). Under a steady load the writer always
-    // has a batch to commit, and passes alone would never catch up with it: the log would grow
-    // without end. The pause costs the writer one short pass, once a period.
+    if (left <= 0 || stopping()) continue;
+    // Under a steady load the writer always has a batch to commit and the passes never quite catch
+    // up with it, so the log does not start over and grows. Only once it holds more than
+    // kLogBound (well inside its reserve) does the writer wait, once, for a last pass: it finishes
+    // the batch it is in and starts none meanwhile, so that the pass copies the whole log and the
+    // writer's next batch starts it over (only when no reader still uses the old log, never
+    // waiting). Below the bound the writer never waits for a checkpoint; beyond it the writer waits
+    // even when the passes stopped gaining, since the log is to stay bounded.
+    if (logPages * logPageBytes_ < kLogBound) continue;
     {
       std::unique_lock lock(checkpointLock_);
       restartWanted_ = true;
@@ -130,6 +131,7 @@ bool SqliteStore::Open(const std::string& path, std::string& error, const char* 
     file_.SetAutoCheckpoint(0);
     file_.SetCachePages(kWriterCachePages);
     checkpointer_.SetGrowth(kFileGrowth);
+    logPageBytes_ = file_.PageSize() + kLogFrameHeader;
     // Commits are written, not synced: the writer's sync step makes the log durable for each batch
     // while the writer runs the next one, and only then are the batch's requests answered.
     file_.SetSyncAtCommit(false);

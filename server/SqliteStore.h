@@ -75,6 +75,10 @@ class SqliteStore final : public Store {
   static constexpr int kWriterCachePages = 32768;  // 32 MB of 1 KB pages (128 MB for an older file of 4 KB pages)
   static constexpr long long kLogReserve = 256ll << 20;  // bytes of log file written over, not grown
   static constexpr long long kLastPassPages = 4096;  // the pass the writer pauses for copies at most about this
+  // The log the writer lets grow before it waits for a last pass (half the reserve: a period's
+  // growth under a full load stays inside the reserve).
+  static constexpr long long kLogBound = kLogReserve / 2;
+  static constexpr long long kLogFrameHeader = 24;  // bytes the log adds to each page it holds
   static constexpr int kFileGrowth = 16 << 20;  // bytes the file grows by at a time
 
  private:
@@ -109,6 +113,7 @@ class SqliteStore final : public Store {
   bool writing_ = false;  // the writer is in a batch (likewise)
   std::atomic<unsigned long long> writerPauses_{0};
   std::atomic<long long> longestPause_{0};
+  long long logPageBytes_ = 0;  // bytes of log per page written (set at open)
   std::string path_;
   std::mutex fileLock_;    // the writer's connection, held by the writer for a batch
   std::mutex readerLock_;  // the readers' connection

@@ -12,7 +12,9 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/err.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -26,6 +28,15 @@ struct Free {
   void operator()(std::FILE* p) const { std::fclose(p); }
   void operator()(BIO* p) const { BIO_free(p); }
 };
+
+// The reason OpenSSL gave for the call that just failed (its queue emptied).
+std::string OpenSslError() {
+  const unsigned long code = ERR_peek_last_error();
+  ERR_clear_error();
+  if (code == 0) return "unknown error";
+  const char* reason = ERR_reason_error_string(code);
+  return reason ? reason : "error " + std::to_string(code);
+}
 
 std::unique_ptr<X509, Free> ReadCertificate(const std::string& path) {
   std::unique_ptr<std::FILE, Free> file(std::fopen(path.c_str(), "r"));
@@ -97,21 +108,27 @@ std::string FilesStamp(const TlsFiles& files) {
   return stamp;
 }
 
-std::shared_ptr<boost::asio::ssl::context> MakeServerContext(const TlsFiles& files, bool refuseExpired,
-                                                             std::string& error) {
-  namespace ssl = boost::asio::ssl;
-  auto tls = std::make_shared<ssl::context>(ssl::context::tls_server);
-  tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                   ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+std::shared_ptr<SSL_CTX> MakeServerContext(const TlsFiles& files, bool refuseExpired, std::string& error) {
+  std::shared_ptr<SSL_CTX> tls(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+  if (!tls) {
+    error = "cannot create a TLS context";
+    return nullptr;
+  }
+  SSL_CTX* ctx = tls.get();
+  if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1) {
+    error = "cannot require TLS 1.2";
+    return nullptr;
+  }
   // TLS 1.2 with forward-secret AEAD suites only (TLS 1.3 has no others).
-  if (SSL_CTX_set_cipher_list(tls->native_handle(),
+  if (SSL_CTX_set_cipher_list(ctx,
                               "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
                               "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
                               "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305") != 1) {
     error = "cannot set the TLS cipher suites";
     return nullptr;
   }
-  SSL_CTX_set_options(tls->native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION);
+  SSL_CTX_set_options(ctx, SSL_OP_ALL | SSL_OP_NO_SSLv2 | SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1 |
+                               SSL_OP_NO_COMPRESSION | SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION);
   if (!KeyFileIsPrivate(files.privateKey, error)) return nullptr;
   const auto left = SecondsToExpiry(files.certificate);
   if (left && *left <= 0) {
@@ -121,18 +138,15 @@ std::shared_ptr<boost::asio::ssl::context> MakeServerContext(const TlsFiles& fil
     }
     spdlog::warn("the certificate {} has expired", files.certificate);
   }
-  boost::system::error_code ec;
-  tls->use_certificate_chain_file(files.certificate, ec);
-  if (ec) {
-    error = "cannot read the certificate " + files.certificate + ": " + ec.message();
+  if (SSL_CTX_use_certificate_chain_file(ctx, files.certificate.c_str()) != 1) {
+    error = "cannot read the certificate " + files.certificate + ": " + OpenSslError();
     return nullptr;
   }
-  tls->use_private_key_file(files.privateKey, ssl::context::pem, ec);
-  if (ec) {
-    error = "cannot read the private key " + files.privateKey + ": " + ec.message();
+  if (SSL_CTX_use_PrivateKey_file(ctx, files.privateKey.c_str(), SSL_FILETYPE_PEM) != 1) {
+    error = "cannot read the private key " + files.privateKey + ": " + OpenSslError();
     return nullptr;
   }
-  if (SSL_CTX_check_private_key(tls->native_handle()) != 1) {
+  if (SSL_CTX_check_private_key(ctx) != 1) {
     error = "the private key " + files.privateKey + " does not belong to the certificate " + files.certificate;
     return nullptr;
   }

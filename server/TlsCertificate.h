@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/asio/ssl/context.hpp>
+#include <openssl/types.h>  // SSL_CTX, declared only
 
 namespace Zenmoor::Server {
 
@@ -36,9 +36,9 @@ std::string FilesStamp(const TlsFiles& files);
 
 // A server TLS context from the files: TLS 1.2 and 1.3, forward-secret AEAD suites only, the key
 // private to its owner and group and matching the certificate. With `refuseExpired` an expired
-// certificate is refused too. Null with `error` set when it cannot be made.
-std::shared_ptr<boost::asio::ssl::context> MakeServerContext(const TlsFiles& files, bool refuseExpired,
-                                                             std::string& error);
+// certificate is refused too. Null with `error` set when it cannot be made. The handle frees the
+// context with its last holder (connections take references of their own).
+std::shared_ptr<SSL_CTX> MakeServerContext(const TlsFiles& files, bool refuseExpired, std::string& error);
 
 // False with `error` set when a file holding a secret can be read or written by users other than
 // its owner and group.
