@@ -109,16 +109,6 @@ float RoundedRectDistance(float px, float py, Rect r, float radius) {
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
-bool InsidePolygon(const std::vector<Vector2>& pts, float x, float y) {
-  bool inside = false;
-  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-    const Vector2& a = pts[i];
-    const Vector2& b = pts[j];
-    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-  }
-  return inside;
-}
-
 }  // namespace
 
 Paint Paint::Linear(Vector2 start, Vector2 end, Color atStart, Color atEnd) {
@@ -319,15 +309,47 @@ void PixelCanvas::FillPolygon(const std::vector<Vector2>& points, const Paint& p
     y0 = std::min(y0, p.y);
     y1 = std::max(y1, p.y);
   }
-  Shade(x0, y0, x1, y1, paint, [&](float px, float py) {
-    int hits = 0;
-    for (int sy = 0; sy < 4; ++sy) {
-      for (int sx = 0; sx < 4; ++sx) {
-        if (InsidePolygon(points, px - 0.5f + (sx + 0.5f) / 4, py - 0.5f + (sy + 0.5f) / 4)) ++hits;
+  int ix0, iy0, ix1, iy1;
+  if (!PixelBox(x0, y0, x1, y1, ix0, iy0, ix1, iy1)) return;
+  // A sample (x, y) is inside when an odd number of the edges that span its row cross the row to its
+  // right, and an edge crosses at (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x, a value of y alone.
+  // So each of a pixel row's four sample rows lists its crossings once, sorted, and a sample counts
+  // the crossings beyond it.
+  constexpr int kSamples = 4;
+  std::vector<float> crossings[kSamples];
+  for (auto& row : crossings) row.reserve(points.size());
+  Ink ink(paint);
+  for (int y = iy0; y <= iy1; ++y) {
+    float py = y + 0.5f;
+    for (int sy = 0; sy < kSamples; ++sy) {
+      float sampleY = py - 0.5f + (sy + 0.5f) / kSamples;
+      std::vector<float>& row = crossings[sy];
+      row.clear();
+      for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const Vector2& a = points[i];
+        const Vector2& b = points[j];
+        if ((a.y > sampleY) == (b.y > sampleY)) continue;
+        float at = (b.x - a.x) * (sampleY - a.y) / (b.y - a.y) + a.x;
+        if (!std::isnan(at)) row.push_back(at);  // a NaN crossing is never to the right of anything
       }
+      std::sort(row.begin(), row.end());
     }
-    return hits / 16.0f;
-  });
+    uint8_t* line = pixels_.data() + static_cast<size_t>(y) * width_ * 4;
+    ink.Row(py);
+    for (int x = ix0; x <= ix1; ++x) {
+      float px = x + 0.5f;
+      int hits = 0;
+      for (const std::vector<float>& row : crossings) {
+        if (row.empty()) continue;
+        for (int sx = 0; sx < kSamples; ++sx) {
+          float sampleX = px - 0.5f + (sx + 0.5f) / kSamples;
+          auto beyond = row.end() - std::upper_bound(row.begin(), row.end(), sampleX);
+          hits += static_cast<int>(beyond & 1);
+        }
+      }
+      if (hits > 0) ink.Put(line + static_cast<size_t>(x) * 4, px, py, hits / 16.0f);
+    }
+  }
 }
 
 void PixelCanvas::DrawLine(Vector2 a, Vector2 b, float width, const Paint& paint) {

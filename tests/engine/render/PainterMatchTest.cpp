@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/render/PixelCanvas.h"
 #include "tests/engine/render/ReferencePainter.h"
@@ -115,6 +116,23 @@ TEST(PainterMatch, ShapesLeaveTheBytesOfMeasuringEveryPixel) {
     }
   }
   EXPECT_GT(drawn, 2000);
+}
+
+// Polygons, sampled 16 times a pixel, are measured the plain way at a high cost: fewer, smaller cases.
+TEST(PainterMatch, PolygonsLeaveTheBytesOfSamplingEveryPixel) {
+  Shapes shapes(1224);
+  for (int i = 0; i < 300; ++i) {
+    PixelCanvas canvas(shapes.Int(1, 40), shapes.Int(1, 40), Color::gray());
+    PixelCanvas expected = canvas;
+    float w = static_cast<float>(canvas.width()), h = static_cast<float>(canvas.height());
+    std::vector<Vector2> polygon;
+    for (int n = shapes.Int(3, 7); n > 0; --n) polygon.push_back({shapes.Coordinate(w), shapes.Coordinate(h)});
+    Paint paint = shapes.AnyPaint(w, h);
+    canvas.FillPolygon(polygon, paint);
+    reference::FillPolygon(expected, polygon, paint);
+    ASSERT_EQ(canvas.pixels(), expected.pixels()) << polygon.size() << " points on " << canvas.width() << "x"
+                                                  << canvas.height() << ", case " << i;
+  }
 }
 
 TEST(PainterMatch, ShapesThatAreNotFiniteOrEmptyLeaveTheCanvasAlone) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/render/PixelCanvas.h"
 
@@ -100,6 +101,36 @@ inline void StrokeRoundedRect(PixelCanvas& canvas, Rect r, float cornerRadius, f
   float h = width / 2;
   Shade(canvas, r.x - h - 1, r.y - h - 1, r.xMax() + h + 1, r.yMax() + h + 1, paint, [&](float px, float py) {
     return CoverFromDistance(std::fabs(RoundedRectDistance(px, py, r, cornerRadius)) - h);
+  });
+}
+
+inline bool InsidePolygon(const std::vector<Vector2>& pts, float x, float y) {
+  bool inside = false;
+  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+    const Vector2& a = pts[i];
+    const Vector2& b = pts[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
+inline void FillPolygon(PixelCanvas& canvas, const std::vector<Vector2>& points, const Paint& paint) {
+  if (points.size() < 3) return;
+  float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (const Vector2& p : points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  Shade(canvas, x0, y0, x1, y1, paint, [&](float px, float py) {
+    int hits = 0;
+    for (int sy = 0; sy < 4; ++sy) {
+      for (int sx = 0; sx < 4; ++sx) {
+        if (InsidePolygon(points, px - 0.5f + (sx + 0.5f) / 4, py - 0.5f + (sy + 0.5f) / 4)) ++hits;
+      }
+    }
+    return hits / 16.0f;
   });
 }
 
