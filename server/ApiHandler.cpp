@@ -123,7 +123,7 @@ bool ApiHandler::LimitPlayer(const std::string& code) {
 
 bool ApiHandler::Barred(const std::string& code) { return !code.empty() && store_.IsBarred(code); }
 
-void ApiHandler::Count(const std::string& endpoint, int status) {
+void ApiHandler::Count(std::string_view endpoint, int status) {
   std::lock_guard lock(counting_);
   ++requests_[{endpoint, status}];
 }
@@ -154,7 +154,7 @@ void ApiHandler::HandleAsync(std::string_view method, std::string_view target, s
     }
     // Counted and passed on once, whether the answer comes now, from the store, or from a failure.
     auto once = std::make_shared<std::atomic<bool>>(false);
-    Answer finish = [this, once, endpoint = std::string(route.path), answer = std::move(answer)](ApiResponse out) {
+    Answer finish = [this, once, endpoint = route.path, answer = std::move(answer)](ApiResponse out) {
       if (once->exchange(true)) return;
       Count(endpoint, out.status);
       answer(std::move(out));
@@ -227,8 +227,13 @@ std::string ApiHandler::MetricsText() const {
       "# TYPE zenmoor_requests_total counter\n";
   std::unique_lock lock(counting_);
   for (const auto& [key, count] : requests_)
-    out += "zenmoor_requests_total{endpoint=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"} " +
-           std::to_string(count) + "\n";
+    out.append("zenmoor_requests_total{endpoint=\"")
+        .append(key.first)
+        .append("\",status=\"")
+        .append(std::to_string(key.second))
+        .append("\"} ")
+        .append(std::to_string(count))
+        .append("\n");
   lock.unlock();
   out += "# HELP zenmoor_ranking_entries Players ranked, by ranking id.\n# TYPE zenmoor_ranking_entries gauge\n";
   std::vector<std::string> ids = {kBattleRank, kShootRank};
@@ -285,19 +290,21 @@ void ApiHandler::ShootUser(ParsedRecord parsed, Answer answer) {
   Register("/api/Parveling", "shoot", std::move(in.record), in.ucode, ShootUserMerge(), {}, std::move(answer));
 }
 
-void ApiHandler::StoreGameOver(std::string_view path, std::string_view game, const json& record,
-                               const std::string& ucode, const std::string& rankId, long long value, Answer answer) {
+void ApiHandler::StoreGameOver(std::string_view path, std::string_view game, json record, const std::string& ucode,
+                               const std::string& rankId, long long value, Answer answer) {
   const std::string key = GameOverKey(path, ucode, record);
   std::optional<RankMove> move;
   if (value > 0) move = RankMove{rankId, value};
-  store_.AddGameOverAsync(game, ucode, record, key, move, NowMs(),
-                          [record, answer = std::move(answer)](Store::Added added, json original) {
+  // The answer's record is the one stored, shared rather than copied.
+  auto shared = std::make_shared<json>(std::move(record));
+  store_.AddGameOverAsync(game, ucode, *shared, key, move, NowMs(),
+                          [shared, answer = std::move(answer)](Store::Added added, json original) {
                             switch (added) {
                               case Store::Added::Failed: return answer(Fail(500, "the record could not be stored"));
                               case Store::Added::Replay: return answer(Ok(std::move(original)));
                               case Store::Added::New: break;
                             }
-                            answer(Ok(record));
+                            answer(Ok(std::move(*shared)));
                           });
 }
 
@@ -314,14 +321,15 @@ void ApiHandler::BattleGameOver(ParsedRecord parsed, Answer answer) {
     rankId = kBattleRank;
     value = LevelAfter(in.ucode, IntField(in.record, "best_level"));
   }
-  StoreGameOver("/api/OstrelGameOver", "battle", in.record, in.ucode, rankId, value, std::move(answer));
+  StoreGameOver("/api/OstrelGameOver", "battle", std::move(in.record), in.ucode, rankId, value, std::move(answer));
 }
 
 void ApiHandler::ShootGameOver(ParsedRecord parsed, Answer answer) {
   Checked in = CheckSigned(std::move(parsed), kShootGameOverSigned, signingKey_);
   if (in.failure) return answer(*in.failure);
   const long long value = std::max(IntField(in.record, "score"), IntField(in.record, "best_score"));
-  StoreGameOver("/api/ParvelingGameOver", "shoot", in.record, in.ucode, kShootRank, value, std::move(answer));
+  StoreGameOver("/api/ParvelingGameOver", "shoot", std::move(in.record), in.ucode, kShootRank, value,
+                std::move(answer));
 }
 
 void ApiHandler::Message(ParsedRecord parsed, Answer answer) {

@@ -84,16 +84,17 @@ class ApiHandler {
   void Register(std::string_view path, std::string_view game, nlohmann::json record, const std::string& ucode,
                 const MergeRules& rules, const std::vector<RankMove>& moves, Answer answer);
   long long LevelAfter(const std::string& ucode, long long level);
-  void StoreGameOver(std::string_view path, std::string_view game, const nlohmann::json& record,
-                     const std::string& ucode, const std::string& rankId, long long value, Answer answer);
-  void Count(const std::string& endpoint, int status);
+  void StoreGameOver(std::string_view path, std::string_view game, nlohmann::json record, const std::string& ucode,
+                     const std::string& rankId, long long value, Answer answer);
+  void Count(std::string_view endpoint, int status);
 
   Store& store_;
   std::string signingKey_;
   std::atomic<bool> rankingsLoaded_{false};
   std::mutex loading_;
   mutable std::mutex counting_;  // guards requests_
-  std::map<std::pair<std::string, int>, unsigned long long> requests_;  // (endpoint, status) -> count
+  // (endpoint, status) -> count; the endpoints are the routes' own texts, which live as long.
+  std::map<std::pair<std::string_view, int>, unsigned long long> requests_;
   std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
   static constexpr RateLimit kPerAddress{"address", kAddressPerSecond, kAddressBurst};
   static constexpr RateLimit kPlayerWrites{"player", kPlayerWritesPerSecond, kPlayerWritesBurst};

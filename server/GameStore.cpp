@@ -329,6 +329,17 @@ long long GameStore::PageSize() {
   return q.Row() ? q.ColInt(0) : 0;
 }
 
+bool GameStore::SyncFile() {
+  sqlite3_file* file = nullptr;
+  if (!db_ || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return false;
+  const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+  if (rc == SQLITE_OK) return true;
+  spdlog::warn("storage: syncing {}: {}", path_, sqlite3_errstr(rc));
+  return false;
+}
+
 bool GameStore::ReserveLog(long long bytes, std::string& error) {
   if (path_.empty() || path_ == ":memory:" || path_.rfind("file:", 0) == 0) return true;
   const std::string log = path_ + "-wal";
@@ -462,6 +473,11 @@ long long GameStore::SaveUser(std::string_view game, std::string_view ucode, std
 
 GameStore::Added GameStore::AddGameOver(std::string_view game, std::string_view ucode, const nlohmann::json& record,
                                         std::string_view replayKey, nlohmann::json* original) {
+  return AddGameOverText(game, ucode, JsonText(record), replayKey, original);
+}
+
+GameStore::Added GameStore::AddGameOverText(std::string_view game, std::string_view ucode, std::string_view recordText,
+                                            std::string_view replayKey, nlohmann::json* original) {
   {
     Query q(db_, prepared_, "SELECT record FROM game_overs WHERE replay_key = ?1");
     q.Text(1, replayKey);
@@ -474,7 +490,7 @@ GameStore::Added GameStore::AddGameOver(std::string_view game, std::string_view 
     }
   }
   Query q(db_, prepared_, "INSERT INTO game_overs(game, ucode, record, replay_key) VALUES(?1, ?2, ?3, ?4)");
-  return q.Text(1, game).Text(2, ucode).Text(3, JsonText(record)).Text(4, replayKey).Run() ? Added::New : Added::Failed;
+  return q.Text(1, game).Text(2, ucode).Text(3, recordText).Text(4, replayKey).Run() ? Added::New : Added::Failed;
 }
 
 long long GameStore::GameOverCount(std::string_view game) {

@@ -76,6 +76,9 @@ class GameStore {
   bool Checkpoint(long long* left = nullptr, long long* logPages = nullptr);
   // Bytes per page of the file.
   long long PageSize();
+  // Makes what the checkpoints copied into the database file so far durable (a sync of the file
+  // through this connection's own handle); false when it cannot.
+  bool SyncFile();
   // Makes the log file at least `bytes` long, with zeros written past its end (never over what it
   // holds): the log is then written over rather than grown, so a sync has no new size or blocks to
   // record. Zeros are no log entries, so recovery stops where the entries stop, as before.
@@ -101,6 +104,9 @@ class GameStore {
   enum class Added { New, Replay, Failed };
   Added AddGameOver(std::string_view game, std::string_view ucode, const nlohmann::json& record,
                     std::string_view replayKey, nlohmann::json* original = nullptr);
+  // The same with the record as its JSON text (JsonText).
+  Added AddGameOverText(std::string_view game, std::string_view ucode, std::string_view recordText,
+                        std::string_view replayKey, nlohmann::json* original = nullptr);
   long long GameOverCount(std::string_view game);
 
   // The reply given to a request, by the request's replay key.

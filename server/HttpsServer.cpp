@@ -139,6 +139,9 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Begin() {
+    beast::error_code ignored;
+    const auto remote = beast::get_lowest_layer(stream_).socket().remote_endpoint(ignored);
+    if (!ignored) peer_ = remote.address().to_string();
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(HttpsServer::kTimeoutSeconds));
     stream_.async_handshake(ssl::stream_base::server,
                             [self = shared_from_this()](beast::error_code ec) { self->OnHandshake(ec); });
@@ -247,9 +250,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
 
-    beast::error_code ignored;
-    const auto remote = beast::get_lowest_layer(stream_).socket().remote_endpoint(ignored);
-    std::string address = ignored ? "" : remote.address().to_string();
+    std::string address = peer_;
     if (auto forwarded = request.find("X-Forwarded-For"); forwarded != request.end())
       address = ClientAddress(address, std::string_view(forwarded->value().data(), forwarded->value().size()),
                               front_.trustedProxies);
@@ -331,6 +332,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<ssl::context> tls_;  // the certificate this connection was accepted with
   beast::ssl_stream<beast::tcp_stream> stream_;
   Front front_;
+  std::string peer_;  // the client's address ("" when unknown), read once at the start
   bool reading_ = false;
   bool receiving_ = false;
   bool draining_ = false;
@@ -357,6 +359,13 @@ unsigned UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// One I/O thread per usable core but one, which is left to the store's own threads (the SQLite
+// writer, its log sync and checkpoints take most of a core under a write load); one on one core.
+unsigned DefaultIoThreads() {
+  const unsigned cores = UsableCores();
+  return cores > 1 ? cores - 1 : 1;
+}
+
 }  // namespace
 
 struct HttpsServer::Impl {
@@ -364,7 +373,7 @@ struct HttpsServer::Impl {
       : handler(h),
         options(std::move(o)),
         maxConnections(options.maxConnections ? options.maxConnections : DefaultMaxConnections()),
-        threads(options.ioThreads ? options.ioThreads : UsableCores()),
+        threads(options.ioThreads ? options.ioThreads : DefaultIoThreads()),
         worker(options.apiThreading),
         webOrigins(options.webOrigins),
         io(static_cast<int>(threads)) {

@@ -27,7 +27,8 @@ struct FrontOptions {
   // Open connections at most; one more is accepted and closed at once. 0: derived from the
   // descriptor limit, leaving room for the store's files.
   size_t maxConnections = 0;
-  // I/O threads; 0: one per core this process may run on.
+  // I/O threads; 0: one per core this process may run on but one (left to the store's writer,
+  // log sync and checkpoints), at least one.
   unsigned ioThreads = 0;
   ApiThreading apiThreading = ApiThreading::Concurrent;  // measured the fastest of the three
   // Browser pages allowed to call the API ("https://host[:port]", normalised).

@@ -59,7 +59,7 @@ int ParseOptions(int argc, char** argv, ServerOptions& options) {
       ->capture_default_str();
   app.add_flag("--rebuild-rankings", options.rebuildRankings,
                "fill the rankings in Redis anew from PostgreSQL and exit (servers may keep running)");
-  app.add_option("--io-threads", options.ioThreads, "threads for TLS and HTTP (default: one per usable core)");
+  app.add_option("--io-threads", options.ioThreads, "threads for TLS and HTTP (default: one per usable core but one, at least one)");
   app.add_option("--api-threading", options.apiThreading,
                  "how I/O threads call the API: concurrent, lock (one at a time) or queue (one API thread)")
       ->capture_default_str();

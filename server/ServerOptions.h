@@ -31,7 +31,7 @@ struct ServerOptions {
   std::string redisPrefix = "zm:";   // key prefix, so that deployments can share one Redis
   bool rebuildRankings = false;      // fill Redis's rankings anew from PostgreSQL, then exit
   int pruneRepliesDays = -1;         // forget stored replies older than this many days, then exit
-  unsigned ioThreads = 0;                   // 0: one per usable core
+  unsigned ioThreads = 0;                   // 0: one per usable core but one, at least one
   std::string apiThreading = "concurrent";  // "concurrent", "lock" or "queue"
   std::vector<std::string> webOrigins;      // browser pages allowed to call the API (CORS)
   std::vector<std::string> trustedProxies;  // their X-Forwarded-For names the client

@@ -65,27 +65,39 @@ void SqliteStore::CheckpointLoop() {
   for (;;) {
     {
       std::unique_lock lock(checkpointLock_);
-      if (checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) break;
+      if (checkpointWake_.wait_for(lock, checkpointEvery_, [this] { return stopping_; })) break;
     }
-    // Passive passes, which never hold up the writer (each syncs the log, copies it into the file and
-    // syncs the file, on this thread), until little is left: each pass copies what the batches
-    // committed during the one before wrote. Stops when a pass gains nothing (a reader holds the
-    // older pages) or fails. Once a pass has copied the whole log before the writer's next batch
-    // begins, that batch starts the log over by itself.
-    long long left = 0, before = -1, logPages = 0;
-    while (!stopping() && checkpointer_.Checkpoint(&left, &logPages) && left > kLastPassPages) {
-      if (before >= 0 && left >= before) break;
-      before = left;
-    }
-    if (left <= 0 || stopping()) continue;
-    // Under a steady load the writer always has a batch to commit and the passes never quite catch
-    // up with it, so the log does not start over and grows. Only once it holds more than
-    // kLogBound (well inside its reserve) does the writer wait, once, for a last pass: it finishes
-    // the batch it is in and starts none meanwhile, so that the pass copies the whole log and the
-    // writer's next batch starts it over (only when no reader still uses the old log, never
-    // waiting). Below the bound the writer never waits for a checkpoint; beyond it the writer waits
-    // even when the passes stopped gaining, since the log is to stay bounded.
-    if (logPages * logPageBytes_ < kLogBound) continue;
+    // Passive passes, which never hold up the writer, until little is left: each pass copies what
+    // the batches committed during the one before wrote. Stops when a pass gains nothing (a reader
+    // holds the older pages) or fails. SQLite syncs the database file only in a pass that copies
+    // the whole log as it is when the pass ends, which under load only the last pass does, with the
+    // writer waiting: that sync would write every page the period's passes copied. So this thread
+    // syncs the file itself between passes while the writer goes on, and the last pass's sync finds
+    // only the pages copied since. Once a pass has copied the whole log before the writer's next
+    // batch begins, that batch starts the log over by itself.
+    long long left = 0, logPages = 0;
+    auto converge = [&] {
+      long long before = -1;
+      while (!stopping() && checkpointer_.Checkpoint(&left, &logPages) && left > kLastPassPages) {
+        if (before >= 0 && left >= before) break;
+        before = left;
+      }
+    };
+    converge();
+    // Twice: the second sync writes only what the passes after the first copied.
+    for (int round = 0; round < 2 && !stopping() && checkpointer_.SyncFile(); ++round) converge();
+    ++checkpointRounds_;
+    logBytes_ = logPages * logPageBytes_;
+    if (logBytes_.load() > longestLog_.load()) longestLog_ = logBytes_.load();  // this thread alone writes them
+    // Under a steady load the writer always has a batch to commit, so even a pass that copied all
+    // there was when it began does not leave the log copied whole when the next batch begins, and
+    // the log does not start over: it grows. Only once it holds more than kLogBound (well inside its
+    // reserve) does the writer wait, once, for a last pass: it finishes the batch it is in and starts
+    // none meanwhile, so that the pass copies the rest of the log (the little the batches wrote since
+    // the passes above) and the writer's next batch starts it over (only when no reader still uses
+    // the old log, never waiting). Below the bound the writer never waits for a checkpoint; beyond it
+    // the writer waits even when the passes stopped gaining, since the log is to stay bounded.
+    if (stopping() || logPages * logPageBytes_ < logBound_) continue;
     {
       std::unique_lock lock(checkpointLock_);
       restartWanted_ = true;
@@ -172,6 +184,10 @@ std::string SqliteStore::MetricsText() const {
          seconds(writer_.syncMicros()));
   metric("zenmoor_sqlite_log_sync_seconds_max", "gauge", "The longest sync of the log since the start.",
          seconds(writer_.longestSyncMicros()));
+  metric("zenmoor_sqlite_log_bytes", "gauge", "Bytes of log since it last started over, at the last checkpoint.",
+         std::to_string(logBytes_.load()));
+  metric("zenmoor_sqlite_log_bytes_max", "gauge", "The most bytes of log seen at a checkpoint since the start.",
+         std::to_string(longestLog_.load()));
   metric("zenmoor_sqlite_writer_pauses_total", "counter",
          "Times the writer waited for a checkpoint's last pass before a batch.", std::to_string(writerPauses_.load()));
   metric("zenmoor_sqlite_writer_pause_seconds_max", "gauge", "The longest such wait since the start.",
@@ -321,10 +337,12 @@ void SqliteStore::AddGameOverAsync(std::string_view game, std::string_view ucode
   };
   auto out = std::make_shared<Outcome>();
   SqliteWriter::Job job;
-  job.work = [out, game = std::string(game), ucode = std::string(ucode), record, key = std::string(replayKey), move,
-              timeMs](GameStore& file) {
+  // The record goes to the writer as its text, written here: one string rather than a copy of
+  // every key and value.
+  job.work = [out, game = std::string(game), ucode = std::string(ucode), text = JsonText(record),
+              key = std::string(replayKey), move, timeMs](GameStore& file) {
     *out = Outcome{};
-    switch (file.AddGameOver(game, ucode, record, key, &out->original)) {
+    switch (file.AddGameOverText(game, ucode, text, key, &out->original)) {
       case GameStore::Added::Failed: return false;
       case GameStore::Added::Replay:
         out->replay = true;

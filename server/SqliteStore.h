@@ -35,6 +35,17 @@ class SqliteStore final : public Store {
   bool Open(const std::string& path, std::string& error, const char* vfs = nullptr);
   // The writer, for its counters (and for tests that hold it between batches).
   SqliteWriter& writer() { return writer_; }
+  // How often the log is copied into the file, and the log the writer lets grow before it waits
+  // for a checkpoint's last pass (kCheckpointEvery and kLogBound unless set, before Open).
+  void SetCheckpoints(std::chrono::milliseconds every, long long logBound) {
+    checkpointEvery_ = every;
+    logBound_ = logBound;
+  }
+  // Checkpoint rounds done, the writer's waits for a last pass, and the log's bytes at the last
+  // round, since the store opened.
+  unsigned long long checkpointRounds() const { return checkpointRounds_.load(); }
+  unsigned long long writerPauses() const { return writerPauses_.load(); }
+  long long logBytes() const { return logBytes_.load(); }
   // SQL statements run on both connections since the store opened.
   long long statementsRun() const;
 
@@ -74,7 +85,7 @@ class SqliteStore final : public Store {
   static constexpr std::chrono::milliseconds kCheckpointEvery{1000};
   static constexpr int kWriterCachePages = 32768;  // 32 MB of 1 KB pages (128 MB for an older file of 4 KB pages)
   static constexpr long long kLogReserve = 256ll << 20;  // bytes of log file written over, not grown
-  static constexpr long long kLastPassPages = 4096;  // the pass the writer pauses for copies at most about this
+  static constexpr long long kLastPassPages = 256;  // passes go on while more than this is left
   // The log the writer lets grow before it waits for a last pass (half the reserve: a period's
   // growth under a full load stays inside the reserve).
   static constexpr long long kLogBound = kLogReserve / 2;
@@ -114,6 +125,10 @@ class SqliteStore final : public Store {
   std::atomic<unsigned long long> writerPauses_{0};
   std::atomic<long long> longestPause_{0};
   long long logPageBytes_ = 0;  // bytes of log per page written (set at open)
+  std::atomic<long long> logBytes_{0}, longestLog_{0};  // the log's size at the checkpoints
+  std::atomic<unsigned long long> checkpointRounds_{0};
+  std::chrono::milliseconds checkpointEvery_ = kCheckpointEvery;
+  long long logBound_ = kLogBound;
   std::string path_;
   std::mutex fileLock_;    // the writer's connection, held by the writer for a batch
   std::mutex readerLock_;  // the readers' connection

@@ -2,6 +2,8 @@
 // ranking queries and CORS, client addresses behind a trusted proxy.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -94,6 +96,30 @@ TEST(ApiWorker, RunsOneCallAtATimeWhateverTheThreads) {
     EXPECT_EQ(parsed, mode) << text;
   }
   EXPECT_FALSE(ParseApiThreading("threads", parsed));
+}
+
+TEST(HttpsFront, TheDefaultIoThreadsLeaveOneCoreToTheStore) {
+  // The usable cores are the calling thread's: narrowed here to the first n of them, then restored.
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> usable;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) usable.push_back(cpu);
+  SqliteStore store;
+  std::string error;
+  ASSERT_TRUE(store.Open(":memory:", error)) << error;
+  ApiHandler handler(store, "key");
+  for (auto [cores, threads] : {std::pair{1u, 1u}, std::pair{2u, 1u}, std::pair{4u, 3u}}) {
+    if (usable.size() < cores) continue;
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (unsigned i = 0; i < cores; ++i) CPU_SET(usable[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    HttpsServer server(handler);
+    EXPECT_EQ(server.ioThreads(), threads) << cores << " cores";
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  }
 }
 
 TEST(HttpsFront, ManyThreadsServeConcurrentClientsAndLoseNoWrite) {
