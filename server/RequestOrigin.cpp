@@ -1,8 +1,9 @@
 #include "server/RequestOrigin.h"
 
-#include <algorithm>
+#include <arpa/inet.h>
 
-#include <boost/asio/ip/address.hpp>
+#include <algorithm>
+#include <optional>
 
 namespace Zenmoor::Server {
 namespace {
@@ -14,6 +15,17 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// An IPv4 or IPv6 address in its canonical text (as the socket layer writes it); nullopt for any
+// other text.
+std::optional<std::string> CanonicalAddress(const std::string& text) {
+  unsigned char bytes[16];
+  char out[INET6_ADDRSTRLEN];
+  for (const int family : {AF_INET, AF_INET6}) {
+    if (inet_pton(family, text.c_str(), bytes) == 1 && inet_ntop(family, bytes, out, sizeof out)) return std::string(out);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string ClientAddress(const std::string& peer, std::string_view forwardedFor,
@@ -23,9 +35,7 @@ std::string ClientAddress(const std::string& peer, std::string_view forwardedFor
   // Earlier entries come from the client and prove nothing; the last one is the proxy's own.
   const auto comma = forwardedFor.rfind(',');
   const std::string last(Trim(comma == std::string_view::npos ? forwardedFor : forwardedFor.substr(comma + 1)));
-  boost::system::error_code ec;
-  const auto address = boost::asio::ip::make_address(last, ec);
-  return ec ? peer : address.to_string();
+  return CanonicalAddress(last).value_or(peer);
 }
 
 bool NormalizeWebOrigin(std::string& origin, std::string& error) {
