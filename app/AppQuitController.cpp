@@ -23,6 +23,11 @@ AppQuitController* AppQuitController::Get() {
   return dialog;
 }
 
+bool AppQuitController::Showing() {
+  AppQuitController* live = _instance.get();
+  return live && live->gameObject()->activeInHierarchy();
+}
+
 void AppQuitController::Show() {
   gameObject()->SetActive(true);
   transform()->SetAsLastSibling();  // over the screen it interrupts

@@ -15,6 +15,8 @@ class AppQuitController : public engine::Behaviour {
   // The dialog, created (under "Canvas" when there is one) when there is none; null when the
   // template is missing.
   static AppQuitController* Get();
+  // Whether the dialog is there and showing; never creates it. Cheap enough for every frame.
+  static bool Showing();
 
   void Show();
   void Hide();

@@ -1,6 +1,7 @@
 #include "battle/UIController.h"
 
 #include "account/BattleGameUser.h"
+#include "app/AppQuitController.h"
 #include "app/RBCameraPinchZoom.h"
 #include "app/Sences.h"
 #include "battle/GameoverController.h"
@@ -48,7 +49,8 @@ void ShowSpent(const engine::Ref<engine::ui::Image>& face, bool spent) {
 }
 
 // The quit dialog (under the scene's "Canvas") while it is on screen.
-bool QuitDialogOpen() { return engine::GameObject::Find("Canvas/AppQuit") != nullptr; }
+// Asked every frame: the dialog keeps a handle on itself, so no search of the scene is needed.
+bool QuitDialogOpen() { return Zenmoor::Base::AppQuitController::Showing(); }
 
 }  // namespace
 
