@@ -46,6 +46,8 @@ class SqliteStore final : public Store {
   unsigned long long checkpointRounds() const { return checkpointRounds_.load(); }
   unsigned long long writerPauses() const { return writerPauses_.load(); }
   long long logBytes() const { return logBytes_.load(); }
+  // The most bytes of log seen at a checkpoint since the store opened.
+  long long longestLog() const { return longestLog_.load(); }
   // SQL statements run on both connections since the store opened.
   long long statementsRun() const;
 

@@ -85,7 +85,10 @@ TEST(Checkpoints, TheWriterWaitsForALastPassOnlyBeyondTheLogBound) {
       ASSERT_TRUE(WaitFor([&] { return store.writerPauses() > 0; }));
     } else {
       EXPECT_EQ(store.writerPauses(), 0u);
-      EXPECT_GT(store.logBytes(), 0);  // the log was not started over
+      // The passes had a log to copy. Whether it is empty at the last one depends on where a
+      // checkpoint falls between batches (a batch that finds the log copied whole starts it over),
+      // which a loaded machine decides, so only the largest log seen is asked for.
+      EXPECT_GT(store.longestLog(), 0);
     }
     writes.Stop();
     EXPECT_EQ(writes.stored(), writes.sent());
