@@ -15,6 +15,7 @@
 
 #include "server/PageCache.h"
 #include "server/RecordSchema.h"
+#include "server/SqliteLogVfs.h"
 
 namespace Zenmoor::Server {
 namespace {
@@ -185,7 +186,12 @@ bool GameStore::Open(const std::string& path, std::string& error, const char* vf
   InstallPageCache();  // before the process's first connection; SQLite's own cache otherwise
   if (!CreatePrivate(path, error)) return false;
   path_ = path;
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) != SQLITE_OK) {
+  const char* gathering = SqliteLogVfs::Over(vfs);
+  if (!gathering) {
+    error = std::string("no SQLite VFS named ") + (vfs ? vfs : "(default)");
+    return false;
+  }
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, gathering) != SQLITE_OK) {
     error = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;
@@ -299,7 +305,12 @@ bool GameStore::Exec(const char* sql) {
 bool GameStore::Begin() { return Exec("BEGIN IMMEDIATE"); }
 
 bool GameStore::Commit() {
-  if (Exec("COMMIT")) return true;
+  bool committed = false;
+  {
+    SqliteLogVfs::GatheredCommit gathered(!syncAtCommit_);
+    committed = Exec("COMMIT");
+  }
+  if (committed) return true;
   // A failed commit (the log could not be written or synced) leaves nothing of the transaction.
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
@@ -363,7 +374,7 @@ bool GameStore::ReserveLog(long long bytes, std::string& error) {
   return ok;
 }
 
-void GameStore::SetSyncAtCommit(bool sync) { Exec(sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"); }
+void GameStore::SetSyncAtCommit(bool sync) { syncAtCommit_ = sync; }
 
 bool GameStore::OpenLogSync(std::string& error) {
   if (logFile_) return true;

@@ -83,7 +83,8 @@ class GameStore {
   // holds): the log is then written over rather than grown, so a sync has no new size or blocks to
   // record. Zeros are no log entries, so recovery stops where the entries stop, as before.
   bool ReserveLog(long long bytes, std::string& error);
-  // Whether a commit syncs the log itself (true at open). Without it a commit is only written: the
+  // Whether a commit through Commit() syncs the log itself (true at open). Either way its pages go
+  // to the log in one write (server/SqliteLogVfs.h). Without the sync a commit is only written: the
   // log is made durable by SyncLog, and until then a committed transaction may be lost with the
   // machine (never with the process alone). Checkpoints still sync the log before they copy it into
   // the database file, so that the file never holds pages whose log is not durable.
@@ -161,6 +162,7 @@ class GameStore {
 
   sqlite3* db_ = nullptr;
   sqlite3_file* logFile_ = nullptr;  // the log, opened for SyncLog
+  bool syncAtCommit_ = true;
   std::string path_;
   Statements prepared_;
   long long statements_ = 0;

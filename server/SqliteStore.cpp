@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "server/RecordSchema.h"
+#include "server/SqliteLogVfs.h"
 
 namespace Zenmoor::Server {
 
@@ -188,6 +189,9 @@ std::string SqliteStore::MetricsText() const {
          std::to_string(logBytes_.load()));
   metric("zenmoor_sqlite_log_bytes_max", "gauge", "The most bytes of log seen at a checkpoint since the start.",
          std::to_string(longestLog_.load()));
+  metric("zenmoor_sqlite_log_writes_total", "counter",
+         "Writes to the log file (each commit's pages gathered into writes of up to 124 KiB).",
+         std::to_string(SqliteLogVfs::LogWrites()));
   metric("zenmoor_sqlite_writer_pauses_total", "counter",
          "Times the writer waited for a checkpoint's last pass before a batch.", std::to_string(writerPauses_.load()));
   metric("zenmoor_sqlite_writer_pause_seconds_max", "gauge", "The longest such wait since the start.",
