@@ -12,6 +12,7 @@
 #include "server/GameStore.h"
 #include "server/SqliteLogVfs.h"
 #include "tests/server/ServerTestUtil.h"
+#include "tests/server/WrappedVfs.h"
 
 using namespace Zenmoor::Server;
 using zmtest::TempFolder;
@@ -28,75 +29,19 @@ class CountingVfs {
   static inline std::atomic<int> syncs{0};
   static inline std::atomic<bool> failWrites{false};
 
-  static void Register() {
-    static const bool registered = [] {
-      base_ = sqlite3_vfs_find(nullptr);
-      vfs_ = *base_;
-      vfs_.zName = kName;
-      vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
-      vfs_.xOpen = Open;
-      return sqlite3_vfs_register(&vfs_, 0) == SQLITE_OK;
-    }();
-    ASSERT_TRUE(registered);
-  }
+  static void Register() { ASSERT_TRUE(zmtest::WrappedVfs<CountingVfs>::Register(kName)); }
 
- private:
-  struct File {
-    sqlite3_file base;
-    sqlite3_file* real;
-    bool log;
-  };
-  static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-  static bool IsLog(sqlite3_file* f) { return reinterpret_cast<File*>(f)->log; }
-
-  static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-    auto* file = reinterpret_cast<File*>(f);
-    file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(File));
-    file->base.pMethods = nullptr;
-    file->log = (flags & SQLITE_OPEN_WAL) != 0;
-    const int rc = base_->xOpen(base_, name, file->real, flags, outFlags);
-    if (file->real->pMethods) file->base.pMethods = &kMethods;
-    return rc;
-  }
-  static int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
-    if (IsLog(f)) {
+  static int Write(bool log, sqlite3_file* real, const void* p, int n, sqlite3_int64 at) {
+    if (log) {
       if (failWrites) return SQLITE_IOERR_WRITE;
       ++writes;
     }
-    return Real(f)->pMethods->xWrite(Real(f), p, n, at);
+    return real->pMethods->xWrite(real, p, n, at);
   }
-  static int Sync(sqlite3_file* f, int flags) {
-    if (IsLog(f)) ++syncs;
-    return Real(f)->pMethods->xSync(Real(f), flags);
+  static int Sync(bool log, sqlite3_file* real, int flags) {
+    if (log) ++syncs;
+    return real->pMethods->xSync(real, flags);
   }
-
-  static inline sqlite3_vfs* base_ = nullptr;
-  static inline sqlite3_vfs vfs_{};
-  static const sqlite3_io_methods kMethods;
-};
-
-const sqlite3_io_methods CountingVfs::kMethods = {
-    2,
-    [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
-    [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), p, n, at); },
-    Write,
-    [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
-    Sync,
-    [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
-    [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
-    [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
-    [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); },
-    [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
-    [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
-    [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
-    [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-      return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
-    },
-    [](sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); },
-    [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
-    [](sqlite3_file* f, int drop) { return Real(f)->pMethods->xShmUnmap(Real(f), drop); },
-    nullptr,
-    nullptr,
 };
 
 class LogGathering : public ::testing::Test {

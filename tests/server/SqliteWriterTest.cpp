@@ -17,6 +17,7 @@
 #include "server/ApiHandler.h"
 #include "server/SqliteStore.h"
 #include "tests/server/ServerTestUtil.h"
+#include "tests/server/WrappedVfs.h"
 
 using namespace Zenmoor::Server;
 using nlohmann::json;
@@ -42,77 +43,27 @@ class FailingSyncVfs {
     released_.notify_all();
   }
 
-  static void Register() {
-    static const bool registered = [] {
-      base_ = sqlite3_vfs_find(nullptr);
-      vfs_ = *base_;
-      vfs_.zName = kName;
-      vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
-      vfs_.xOpen = Open;
-      return sqlite3_vfs_register(&vfs_, 0) == SQLITE_OK;
-    }();
-    ASSERT_TRUE(registered);
-  }
+  static void Register() { ASSERT_TRUE(zmtest::WrappedVfs<FailingSyncVfs>::Register(kName)); }
 
- private:
-  struct File {
-    sqlite3_file base;
-    sqlite3_file* real;
-    int flags;
-  };
-  static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-  static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-    auto* file = reinterpret_cast<File*>(f);
-    file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(File));
-    file->base.pMethods = nullptr;
-    file->flags = flags;
-    const int rc = base_->xOpen(base_, name, file->real, flags, outFlags);
-    if (file->real->pMethods) file->base.pMethods = &kMethods;
-    return rc;
+  static int Write(bool, sqlite3_file* real, const void* p, int n, sqlite3_int64 at) {
+    return real->pMethods->xWrite(real, p, n, at);
   }
-  static int Sync(sqlite3_file* f, int flags) {
-    if (reinterpret_cast<File*>(f)->flags & SQLITE_OPEN_WAL) {
+  static int Sync(bool log, sqlite3_file* real, int flags) {
+    if (log) {
       std::unique_lock lock(holdLock_);
       released_.wait(lock, [] { return !holding_; });
     }
     if (failing) return SQLITE_IOERR_FSYNC;
-    return Real(f)->pMethods->xSync(Real(f), flags);
+    return real->pMethods->xSync(real, flags);
   }
 
+ private:
   static inline std::mutex holdLock_;
   static inline std::condition_variable released_;
   static inline bool holding_ = false;
-  static inline sqlite3_vfs* base_ = nullptr;
-  static inline sqlite3_vfs vfs_{};
-  static const sqlite3_io_methods kMethods;
 };
 
 std::atomic<bool> FailingSyncVfs::failing{false};
-
-const sqlite3_io_methods FailingSyncVfs::kMethods = {
-    2,
-    [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
-    [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), p, n, at); },
-    [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) { return Real(f)->pMethods->xWrite(Real(f), p, n, at); },
-    [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
-    Sync,
-    [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
-    [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
-    [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
-    [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); },
-    [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
-    [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
-    [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
-    [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-      return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
-    },
-    [](sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); },
-    [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
-    [](sqlite3_file* f, int drop) { return Real(f)->pMethods->xShmUnmap(Real(f), drop); },
-    nullptr,
-    nullptr,
-};
 
 // Holds the writer inside a job of its own until Release(): what is submitted meanwhile waits and
 // goes into the next batch, all of it together.
