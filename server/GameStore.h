@@ -62,8 +62,8 @@ class GameStore {
 
   // The steps of a transaction run by hand (the embedded store's writer): BEGIN IMMEDIATE; a
   // savepoint per request inside it, ended by keeping or undoing what the request did; COMMIT,
-  // which syncs the log and on a failure leaves nothing of the transaction. False on a failure
-  // (logged).
+  // which writes the log (and syncs it, unless SetSyncAtCommit(false)) and on a failure leaves
+  // nothing of the transaction. False on a failure (logged).
   bool Begin();
   bool Commit();
   bool Savepoint();
