@@ -118,7 +118,7 @@ TEST(ClusterEndToEnd, TheGameRegistersRanksAndSendsFeedbackThroughTheBalancer) {
   ASSERT_TRUE(game.WaitForActive("Canvas/login/Tools/RankButton", 3));
   ASSERT_TRUE(game.Click("Canvas/login/Tools/RankButton").value("ok", false));
   const std::string list = "Canvas/Ranks/Card/List/Content/";
-  ASSERT_TRUE(game.WaitForActive(list + "rankItem-2", 10));
+  ASSERT_TRUE(game.WaitForServerActive(list + "rankItem-2"));
   EXPECT_EQ(LabelOf(game, list + "rankItem-0/Name"), "bob");
   EXPECT_EQ(LabelOf(game, list + "rankItem-1/Name"), "alice");
   EXPECT_EQ(LabelOf(game, list + "rankItem-2/Name"), "集群玩家");

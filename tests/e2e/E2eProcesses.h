@@ -203,6 +203,14 @@ class Game {
     }
     return true;
   }
+  // Runs frames until `path` exists and is active, for a screen that shows the server's answer (a
+  // ranking's rows): bounded by real time, as WaitForServer is.
+  bool WaitForServerActive(const std::string& path, double seconds = 30) {
+    return WaitForServer([&] {
+      nlohmann::json found = Find(path);
+      return found.value("ok", false) && found.value("active", false);
+    }, seconds);
+  }
   // Runs frames until `path` exists and is active, up to `seconds`.
   bool WaitForActive(const std::string& path, float seconds) {
     for (int waited = 0; waited <= seconds * 60; waited += 10) {

@@ -88,7 +88,7 @@ TEST_F(EndToEnd, FromTheFirstLaunchThroughTheProfileToTheRanking) {
     ASSERT_TRUE(game->WaitForActive("Canvas/login/Tools/RankButton", 3));
     ASSERT_TRUE(game->Click("Canvas/login/Tools/RankButton").value("ok", false));
     const std::string list = "Canvas/Ranks/Card/List/Content/";
-    ASSERT_TRUE(game->WaitForActive(list + "rankItem-1", 10));
+    ASSERT_TRUE(game->WaitForServerActive(list + "rankItem-1"));
     EXPECT_EQ(LabelAt(*game, list + "rankItem-0/Name"), "bob");
     EXPECT_EQ(LabelAt(*game, list + "rankItem-0/Score"), "9");
     EXPECT_EQ(LabelAt(*game, list + "rankItem-1/Name"), "alice");

@@ -189,17 +189,17 @@ TEST_F(ShootEndToEnd, AGameToTheMedalTheBestRankedAsThePlayersOwnRowReplayPauseA
     Zenmoor::Server::GameStore data;
     std::string error;
     ASSERT_TRUE(data.Open(folder.File("server.db"), error)) << error;
-    bool ranked = false;
-    for (int i = 0; i < 100 && !ranked; ++i) {
-      for (const auto& row : data.Ranks("Parvel", 10)) ranked = ranked || (row.ucode == code && row.score == score);
-      if (!ranked) game->Frames(6);
-    }
+    const bool ranked = game->WaitForServer([&] {
+      for (const auto& row : data.Ranks("Parvel", 10))
+        if (row.ucode == code && row.score == score) return true;
+      return false;
+    });
     EXPECT_TRUE(ranked) << "the best " << score << " of " << code << " is ranked";
     EXPECT_TRUE(data.FindUser("shoot", code).has_value()) << "registered on entry";
 
     Click(panel + "/Card/RankButton");
     const std::string list = "Canvas/Ranks/Card/List/Content/";
-    ASSERT_TRUE(game->WaitForActive(list + "rankItem-0", 10));
+    ASSERT_TRUE(game->WaitForServerActive(list + "rankItem-0"));
     // The row of the player's own code, with no nickname to show, is "我".
     EXPECT_EQ(Label(list + "rankItem-0/Name"), "我");
     EXPECT_EQ(Label(list + "rankItem-0/Score"), std::to_string(score));
