@@ -84,9 +84,9 @@ class GameStore {
   // record. Zeros are no log entries, so recovery stops where the entries stop, as before.
   bool ReserveLog(long long bytes, std::string& error);
   // Whether a commit through Commit() syncs the log itself (true at open). Either way its pages go
-  // to the log in one write (server/SqliteLogVfs.h). Without the sync a commit is only written: the
-  // log is made durable by SyncLog, and until then a committed transaction may be lost with the
-  // machine (never with the process alone). Checkpoints still sync the log before they copy it into
+  // to the log in a few large writes (server/SqliteLogVfs.h). Without the sync a commit is only
+  // written: the log is made durable by SyncLog, and until then a committed transaction may be lost
+  // with the machine (never with the process alone). Checkpoints still sync the log before they copy it into
   // the database file, so that the file never holds pages whose log is not durable.
   void SetSyncAtCommit(bool sync);
   // Opens the log once more as a file of its own (through the connection's VFS), for SyncLog. Only

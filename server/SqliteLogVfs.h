@@ -9,8 +9,6 @@
 // only writes: the caller makes the log durable itself before it counts the commit as stored.
 #pragma once
 
-struct sqlite3_vfs;
-
 namespace Zenmoor::Server::SqliteLogVfs {
 
 // The name of the gathering VFS over `base` (nullptr: the default VFS), registered on first use;
@@ -26,7 +24,8 @@ class GatheredCommit {
   GatheredCommit& operator=(const GatheredCommit&) = delete;
 };
 
-// Calls to the base VFS writing to logs since the start (a call writes at most 124 KiB).
+// Calls to the base VFS writing to logs since the start, every log of the process (a call writes at
+// most 124 KiB).
 long long LogWrites();
 
 }  // namespace Zenmoor::Server::SqliteLogVfs

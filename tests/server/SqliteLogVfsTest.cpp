@@ -60,7 +60,7 @@ class LogGathering : public ::testing::Test {
   bool Commit(int first, int count) {
     if (!writer.Begin()) return false;
     for (int i = first; i < first + count; ++i) {
-      const std::string ucode = "u" + std::to_string(i * 7919 % 100003);
+      const std::string ucode = Code(i);
       writer.SaveUser("shoot", ucode, "", json{{"best_score", i}, {"pad", std::string(300, 'x')}});
       writer.RaiseRank("Parvel", ucode, i, i);
     }
