@@ -80,6 +80,39 @@ engine::net::HttpRequest GetWithBody(const std::string& url, std::string body) {
   return JsonRequest("GET", url, std::move(body));
 }
 
+bool EngineRunning(const engine::net::HttpRequest& request) {
+  if (engine::Engine::TryCurrent() != nullptr) return true;
+  engine::Debug::LogError("no engine is running: the request to " + request.url + " is not sent");
+  return false;
+}
+
+void Line::Send(engine::net::HttpRequest request, engine::net::Completion completion) {
+  waiting_.emplace_back(std::move(request), std::move(completion));
+  if (!away_) SendNext();
+}
+
+void Line::SendNext() {
+  if (waiting_.empty()) return;
+  auto [request, completion] = std::move(waiting_.front());
+  waiting_.pop_front();
+  away_ = true;
+  // The client drops its completions when it is destroyed, which happens with the engine and so
+  // with this line: `this` outlives every completion that runs.
+  engine::net::HttpClient::Get().Send(
+      std::move(request), [this, completion = std::move(completion)](const engine::net::HttpRequest& sent,
+                                                                     const engine::net::HttpResult& result) {
+        try {
+          completion(sent, result);
+        } catch (...) {
+          away_ = false;
+          SendNext();
+          throw;
+        }
+        away_ = false;
+        SendNext();
+      });
+}
+
 std::string Describe(const engine::net::HttpResult& result) {
   if (result.response) return "status " + std::to_string(result.response->status);
   return "no response (" + result.error + ")";

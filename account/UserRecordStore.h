@@ -179,17 +179,19 @@ class SharedUserRecord {
 
  protected:
   // Registers User() with the server at `url()`: stamps its account identity (StampAccount), lets
-  // `prepare` set the game's own fields and the signature, and sends it. The reply is merged with the
-  // local fields as they are when it arrives, so moves made while the request was away are kept, and
-  // saved as the shared record; the callback receives User(), or nullptr on any failure, later on the
-  // main thread. `game` names the game in the error log.
+  // `prepare` set the game's own fields and the signature, and sends it as it is now, though only
+  // after the registrations of T still away (ServerRequest::SendInLine): the server stores them in
+  // the order they were made. The reply is merged with the local fields as they are when it arrives,
+  // so moves made while the request was away are kept, and saved as the shared record; the callback
+  // receives User(), or nullptr on any failure, later on the main thread. `game` names the game in
+  // the error log.
   template <class Prepare>
   static void RegisterUser(std::string (*url)(), std::function<void(T*)> callback, Prepare prepare, const char* game) {
     try {
       T& user = User();
       StampAccount(user, T::DAPPID);
       prepare(user);
-      ServerRequest::Send<T>(ServerRequest::Signed(url(), engine::json::Write(user)),
+      ServerRequest::SendInLine<T>(ServerRequest::Signed(url(), engine::json::Write(user)),
                              [callback = std::move(callback)](std::unique_ptr<T> reply, ServerRequest::Outcome outcome,
                                                               const engine::net::HttpResult& result) {
                                engine::Debug::Log(" response : " + ServerRequest::Describe(result));

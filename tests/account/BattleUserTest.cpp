@@ -282,6 +282,32 @@ TEST_F(BattleUserTest, FailedRegistrationLeavesProgressAndCallsBackWithNothing) 
   }
 }
 
+TEST_F(BattleUserTest, RegistrationsGoOutOneAtATimeInTheOrderTheyWereMade) {
+  // The first launch registers with action 0 and the profile dialog with action 1; were both away at
+  // once, the server could store the older one last. Each is sent only after the one before it has
+  // its answer, a failed one included, and one made in a callback goes after those already waiting.
+  Answer("/api/Ostrel", {500, "busy"});
+  std::vector<std::string> calls;
+  GameUser::Register([&](GameUser* u) {
+    calls.push_back(u ? "first" : "first failed");
+    Answer("/api/Ostrel", {200, R"({"id":5})"});
+    GameUser::Register([&](GameUser* v) { calls.push_back(v ? "from a callback" : "from a callback failed"); }, 0);
+  }, 0);
+  GameUser::User().name = "小明同学";
+  GameUser::Register([&](GameUser* u) { calls.push_back(u ? "profile" : "profile failed"); }, 1);
+  EXPECT_EQ(engine::net::HttpClient::Get().pending(), 1u) << "the profile's registration waits for the first";
+  RunUntilIdle();
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"first failed", "profile", "from a callback"}));
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  std::vector<std::int64_t> actions;
+  for (const auto& r : requests) actions.push_back(Value::Parse(r.body).value()["action"].AsInt64());
+  EXPECT_EQ(actions, (std::vector<std::int64_t>{0, 1, 0}));
+  EXPECT_EQ(Value::Parse(requests[1].body).value()["name"], "小明同学") << "the record as it was when registered";
+  EXPECT_EQ(GameUser::User().id, 5);
+}
+
 TEST_F(BattleUserTest, AccountIdentityAndTokenGoWithTheRequestButNeverIntoTheLog) {
   auto account = std::make_unique<BaseUser>();
   account->uid = 31;
