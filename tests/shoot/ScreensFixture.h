@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "account/ServerRequest.h"
+#include "account/ShootGameUser.h"
 #include "app/Show.h"
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
@@ -92,7 +94,11 @@ class ScreensFixture : public ShootFixture {
     if (!toast || !toast->messagesText || !toast->messagesText->gameObject()->activeInHierarchy()) return "";
     return toast->messagesText->text();
   }
-  static size_t PendingRequests() { return engine::net::HttpClient::Get().pending(); }
+  // Requests under way, and the registrations waiting for the one before them.
+  static size_t PendingRequests() {
+    using Line = ServerRequest::LineOf<Zenmoor::Game::Shoot::GameUser>;
+    return engine::net::HttpClient::Get().pending() + engine::Engine::Current().GetService<Line>().waiting();
+  }
   static bool Logged(std::string_view text, uint64_t since) { return engine::LogRing::Contains(text, since); }
   // Seconds of game time at the fixed step.
   void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
