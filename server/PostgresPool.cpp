@@ -2,7 +2,7 @@
 
 #include <libpq-fe.h>
 
-#include <regex>
+#include <string_view>
 
 #include <spdlog/spdlog.h>
 
@@ -88,6 +88,75 @@ std::string Quote(const std::string& value) {
   return out + "'";
 }
 
+// White space as a connection string has it.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The end of a keyword value that starts at `at`: a quoted text with backslash escapes, or else a
+// run of characters other than white space; `at` itself when there is neither.
+size_t ValueEnd(const std::string& text, size_t at) {
+  if (at < text.size() && text[at] == '\'') {
+    for (size_t i = at + 1; i < text.size(); ++i) {
+      if (text[i] == '\'') return i + 1;
+      if (text[i] == '\\') {
+        if (i + 1 >= text.size() || text[i + 1] == '\n' || text[i + 1] == '\r') break;
+        ++i;
+      }
+    }
+  }
+  size_t end = at;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  return end;
+}
+
+// Every "password = value" (any case) with its value as ****.
+std::string MaskKeywords(const std::string& text) {
+  static constexpr std::string_view kKey = "password";
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    bool key = text.size() - i >= kKey.size();
+    for (size_t k = 0; key && k < kKey.size(); ++k) key = LowerAscii(text[i + k]) == kKey[k];
+    if (key) {
+      size_t at = i + kKey.size();
+      while (at < text.size() && IsBlank(text[at])) ++at;
+      if (at < text.size() && text[at] == '=') {
+        ++at;
+        while (at < text.size() && IsBlank(text[at])) ++at;
+        const size_t end = ValueEnd(text, at);
+        if (end > at) {
+          out.append(text, i, at - i).append("****");
+          i = end;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+// Every "://user:secret@" with its secret as ****.
+std::string MaskUriPasswords(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 3, "://") == 0) {
+      const size_t colon = text.find_first_of(":/@", i + 3);
+      if (colon != std::string::npos && text[colon] == ':') {
+        const size_t at = text.find_first_of("@/", colon + 1);
+        if (at != std::string::npos && text[at] == '@') {
+          out.append(text, i, colon + 1 - i).append("****@");
+          i = at + 1;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 }  // namespace
 
 bool BuildConnectionString(const std::string& conninfo, const std::string& password, std::string& out,
@@ -125,9 +194,7 @@ bool BuildConnectionString(const std::string& conninfo, const std::string& passw
 }
 
 std::string MaskedConnectionString(const std::string& conninfo) {
-  static const std::regex keyword(R"((password\s*=\s*)('([^'\\]|\\.)*'|\S+))", std::regex::icase);
-  static const std::regex uri(R"((://[^:/@]*:)[^@/]*@)");
-  return std::regex_replace(std::regex_replace(conninfo, keyword, "$1****"), uri, "$1****@");
+  return MaskUriPasswords(MaskKeywords(conninfo));
 }
 
 PostgresPool::PostgresPool(std::string connectionString, size_t size)

@@ -427,8 +427,17 @@ TEST(ClusterStore, ConnectionStringsCarryNoPasswordAndRequireTlsWhenRemote) {
     }
     EXPECT_EQ(MaskedConnectionString(out).find(c.password[0] ? c.password : "\x01"), std::string::npos) << out;
   }
-  EXPECT_EQ(MaskedConnectionString("postgresql://zm:pw@h/db"), "postgresql://zm:****@h/db");
-  EXPECT_EQ(MaskedConnectionString("host=h password='a b' user=u"), "host=h password=**** user=u");
+  const std::pair<const char*, const char*> masked[] = {
+      {"postgresql://zm:pw@h/db", "postgresql://zm:****@h/db"},
+      {"postgresql://zm@h/db?password=pw", "postgresql://zm@h/db?password=****"},
+      {"host=h password='a b' user=u", "host=h password=**** user=u"},
+      {"PassWord = 'it\\'s' user=u", "PassWord = **** user=u"},
+      {"password='open user=u", "password=**** user=u"},
+      {"password=a password=b", "password=**** password=****"},
+      {"password= ", "password= "},
+      {"host=/tmp/pw@x user=u", "host=/tmp/pw@x user=u"},
+  };
+  for (const auto& [text, shown] : masked) EXPECT_EQ(MaskedConnectionString(text), shown) << text;
 }
 
 }  // namespace
