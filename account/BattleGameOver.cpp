@@ -6,11 +6,9 @@
 #include "account/GameOverSubmit.h"
 #include "account/UserRecordStore.h"
 
-using Zenmoor::Game::Battle::GameOver;
-
 template <>
-const engine::json::Schema<GameOver>& engine::json::SchemaOf<GameOver>() {
-  using G = GameOver;
+const engine::json::Schema<Zenmoor::Game::Battle::GameOver>& engine::json::SchemaOf<Zenmoor::Game::Battle::GameOver>() {
+  using G = Zenmoor::Game::Battle::GameOver;
   static const Schema<G> schema = Schema<G>()
                                       .Fields(SchemaOf<GameOverPassBase>())
                                       .Field("score", &G::score)

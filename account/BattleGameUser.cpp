@@ -5,11 +5,9 @@
 #include "engine/store/Prefs.h"
 #include "util/DateTimeJson.h"
 
-using Zenmoor::Game::Battle::GameUser;
-
 template <>
-const engine::json::Schema<GameUser>& engine::json::SchemaOf<GameUser>() {
-  using G = GameUser;
+const engine::json::Schema<Zenmoor::Game::Battle::GameUser>& engine::json::SchemaOf<Zenmoor::Game::Battle::GameUser>() {
+  using G = Zenmoor::Game::Battle::GameUser;
   static const Schema<G> schema = Schema<G>()
                                       .Fields(SchemaOf<GameUserPassBase>())
                                       .Field("score", &G::score)

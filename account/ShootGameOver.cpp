@@ -6,11 +6,9 @@
 #include "account/GameOverSubmit.h"
 #include "account/ShootGameUser.h"
 
-using Zenmoor::Game::Shoot::GameOver;
-
 template <>
-const engine::json::Schema<GameOver>& engine::json::SchemaOf<GameOver>() {
-  using G = GameOver;
+const engine::json::Schema<Zenmoor::Game::Shoot::GameOver>& engine::json::SchemaOf<Zenmoor::Game::Shoot::GameOver>() {
+  using G = Zenmoor::Game::Shoot::GameOver;
   static const Schema<G> schema = Schema<G>()
                                       .Fields(SchemaOf<GameOverBase>())
                                       .Field("coin", &G::coin)

@@ -6,11 +6,9 @@
 #include "account/Constant.h"
 #include "util/DateTimeJson.h"
 
-using Zenmoor::Game::Shoot::GameUser;
-
 template <>
-const engine::json::Schema<GameUser>& engine::json::SchemaOf<GameUser>() {
-  using G = GameUser;
+const engine::json::Schema<Zenmoor::Game::Shoot::GameUser>& engine::json::SchemaOf<Zenmoor::Game::Shoot::GameUser>() {
+  using G = Zenmoor::Game::Shoot::GameUser;
   static const Schema<G> schema = Schema<G>()
                                       .Fields(SchemaOf<GameUserBase>())
                                       .Field("coin", &G::coin)

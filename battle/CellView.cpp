@@ -16,7 +16,7 @@
 namespace Zenmoor::Game::Battle {
 
 namespace {
-void SetActive(const engine::Ref<engine::GameObject>& obj, bool on) {
+void ShowIf(const engine::Ref<engine::GameObject>& obj, bool on) {
   if (obj) obj->SetActive(on);
 }
 std::string Vec(engine::Vector3 v) {
@@ -32,8 +32,8 @@ void CellView::SetState(int type, bool /*his*/) {
 
 void CellView::SetState() {
   StopCoro();
-  SetActive(body, false);
-  SetActive(ai, false);
+  ShowIf(body, false);
+  ShowIf(ai, false);
   if (line) line->setEnabled(false);
   pulse_.Kill();
   cell_type = CELL_TYPE::CELL;
@@ -45,13 +45,13 @@ void CellView::SetStateData(int type) {
   state = type;
   if (type == 0) {
     StopCoro();
-    SetActive(body, true);
-    SetActive(ai, false);
+    ShowIf(body, true);
+    ShowIf(ai, false);
     cell_type = CELL_TYPE::BODY;
     Pulse(body.get(), false);
   } else if (type == 1) {
-    SetActive(body, false);
-    SetActive(ai, true);
+    ShowIf(body, false);
+    ShowIf(ai, true);
     cell_type = CELL_TYPE::AI;
     if (text) text->text.clear();
     GAME_MODEL model = GameUser::User().model;
@@ -61,8 +61,8 @@ void CellView::SetStateData(int type) {
     Pulse(ai.get(), true);
   } else {
     StopCoro();
-    SetActive(body, false);
-    SetActive(ai, false);
+    ShowIf(body, false);
+    ShowIf(ai, false);
     cell_type = CELL_TYPE::CELL;
     pulse_.Kill();
   }
@@ -107,8 +107,8 @@ void CellView::DestoryVirus() {
   engine::Debug::Log(">>>>>>ColumnLighting>>>>>" + gameObject()->name() + ", SetState cell_type = " +
                      std::to_string(static_cast<int>(cell_type)) +
                      ",localPosition=" + Vec(gameObject()->transform()->localPosition()));
-  SetActive(body, false);
-  SetActive(ai, false);
+  ShowIf(body, false);
+  ShowIf(ai, false);
   if (line) line->setEnabled(false);
   pulse_.Kill();
   state = -1;

@@ -29,9 +29,11 @@ function(zm_platform_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# Libraries compile their sources in batches of eight (a unity build): each batch reads the shared
-# headers once, which makes a cold build on two cores markedly shorter. A file's internal helpers
-# therefore need names of their own within their library. OFF builds file by file.
+# Libraries compile their sources as one batch each (a unity build, at most 64 files a batch): a batch
+# reads the shared headers and generates the templates they share (JSON, logging, the standard
+# library) once, which makes a cold build on two cores markedly shorter; a build has many more
+# libraries and programs than cores, so the batches still keep the cores busy. A file's internal
+# helpers therefore need names of their own within their library. OFF builds file by file.
 option(ZM_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
 
 # zm_unity(<target> <files per batch> [ALONE <file>...])
@@ -122,7 +124,7 @@ function(zm_library)
   endif()
   add_library(${ARG_NAME} STATIC ${sources})
   if(ZM_UNITY_BUILD)
-    zm_unity(${ARG_NAME} 8)
+    zm_unity(${ARG_NAME} 64)
   endif()
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
@@ -143,7 +145,7 @@ set(ZM_TESTS_BY_CASE test_e2e)
 set(ZM_SUITES_LONGEST KillSoak ShootEndToEnd EndToEnd BoardButtons ShootPlay Cluster CertificateReload
     ClusterEndToEnd)
 
-# Test programs compile in batches of eight as the libraries do, so a test file's helpers need names
+# Test programs compile as one batch as the libraries do, so a test file's helpers need names
 # of their own within its program too. A file listed here keeps helpers named as another file's of
 # its program and compiles on its own instead.
 set(ZM_TESTS_COMPILED_ALONE tests/server/FrontTest.cpp)
@@ -174,7 +176,7 @@ function(zm_tests)
   endif()
   add_executable(${ARG_NAME} ${sources})
   if(ZM_UNITY_BUILD)
-    zm_unity(${ARG_NAME} 8 ALONE ${ZM_TESTS_COMPILED_ALONE})
+    zm_unity(${ARG_NAME} 64 ALONE ${ZM_TESTS_COMPILED_ALONE})
     # A fixture in a file's anonymous namespace is the base of its TEST_F classes: GCC takes the
     # included file for a header there and warns, which means nothing when it is included once.
     target_compile_options(${ARG_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

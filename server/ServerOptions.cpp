@@ -13,7 +13,7 @@
 namespace Zenmoor::Server {
 namespace {
 
-std::string Trim(const std::string& text) {
+std::string TrimLine(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n");
@@ -132,9 +132,9 @@ bool LoadSigningKey(ServerOptions& options, std::string& error) {
       std::cerr << "zenmoor-server: warning: " << exposed << "\n";
     std::stringstream text;
     text << in.rdbuf();
-    options.signingKey = Trim(text.str());
+    options.signingKey = TrimLine(text.str());
   } else if (const char* fromEnv = std::getenv(kSigningKeyEnv)) {
-    options.signingKey = Trim(fromEnv);
+    options.signingKey = TrimLine(fromEnv);
   }
   if (options.signingKey.empty()) {
     error = std::string("no signing key: give --signing-key-file or set ") + kSigningKeyEnv;

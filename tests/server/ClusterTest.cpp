@@ -58,13 +58,6 @@ Reply Send(const std::string& method, unsigned short port, const std::string& pa
   return reply;
 }
 
-json ShootGameOver(const std::string& ucode, int score) {
-  json over = {{"ucode", ucode}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Parvel"}, {"type", 0},
-               {"score", score}, {"best_score", score}, {"pre_best_score", 0}, {"coin", 1}, {"stars", 0}};
-  zmtest::Sign(over, {"ucode", "mobile", "dappid", "score", "best_score", "pre_best_score"});
-  return over;
-}
-
 json RankQuery(const std::string& dappid, const std::string& ucode) {
   return {{"uid", 0}, {"ucode", ucode}, {"mobile", ""}, {"acode", "x"}, {"dappid", dappid}, {"ver", "0.1.0"},
           {"ch", "Ostrel"}, {"ver_code", "16"}, {"playMode", -1}, {"datas", nullptr}};
@@ -147,7 +140,7 @@ TEST(Cluster, TwoInstancesAgreeOnEveryWriteAndEveryRanking) {
         zmtest::Sign(user, zmtest::kBattleSigned);
         const Reply registered = Send("POST", ports[(c + r + 1) % 2], "/api/Ostrel", user.dump(), ca, source);
         const int score = 100 + (c * 31 + r * 17) % 500;
-        const Reply over = Send("POST", port, "/api/ParvelingGameOver", ShootGameOver(ucode, score).dump(), ca, source);
+        const Reply over = Send("POST", port, "/api/ParvelingGameOver", zmtest::ShootGameOver(ucode, score).dump(), ca, source);
         std::lock_guard lock(mutex);
         if (registered.status == 200) {
           // The reply is the merged record: never below what this client saw acknowledged.
@@ -238,7 +231,7 @@ TEST(Cluster, KillingAnInstanceUnderLoadLosesNoAcknowledgedWrite) {
       for (int i = 0; i < kEach; ++i) {
         const std::string ucode = std::string("k").append(std::to_string(c)).append("-").append(std::to_string(i));
         const int score = 1 + i;
-        const std::string body = ShootGameOver(ucode, score).dump();
+        const std::string body = zmtest::ShootGameOver(ucode, score).dump();
         // The load balancer's part: a request the first instance did not answer goes to the other.
         Reply reply = Send("POST", ports[i % 2], "/api/ParvelingGameOver", body, ca, source);
         const bool afterKill = killed;
@@ -317,7 +310,7 @@ TEST(ClusterScript, StartsADeploymentThatServesThroughTheBalancerAndStopsAllOfIt
   const unsigned short instance[2] = {static_cast<unsigned short>(std::stoi(zmtest::ReadText(dir + "/instance-1.port"))),
                                       static_cast<unsigned short>(std::stoi(zmtest::ReadText(dir + "/instance-2.port")))};
 
-  EXPECT_EQ(Send("POST", balancer, "/api/ParvelingGameOver", ShootGameOver("via", 77).dump(), ca).status, 200);
+  EXPECT_EQ(Send("POST", balancer, "/api/ParvelingGameOver", zmtest::ShootGameOver("via", 77).dump(), ca).status, 200);
   std::string first;
   for (int i = 0; i < 6; ++i) {
     const std::string now = RankingOf(Send("GET", balancer, "/api/QueryRanking", RankQuery("Parvel", "via").dump(), ca));

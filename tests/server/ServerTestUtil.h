@@ -45,6 +45,14 @@ inline nlohmann::json BattleUser(const std::string& ucode, int bestLevel, int pl
   return r;
 }
 
+// A shooting game-over as the client sends it, signed.
+inline nlohmann::json ShootGameOver(const std::string& ucode, int score) {
+  nlohmann::json over = {{"ucode", ucode}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Parvel"}, {"type", 0},
+                         {"score", score}, {"best_score", score}, {"pre_best_score", 0}, {"coin", 1}, {"stars", 0}};
+  Sign(over, {"ucode", "mobile", "dappid", "score", "best_score", "pre_best_score"});
+  return over;
+}
+
 struct TempFolder {
   TempFolder() {
     std::random_device rd;

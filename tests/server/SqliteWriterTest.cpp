@@ -89,13 +89,6 @@ class HeldWriter {
   std::promise<void> release_;
 };
 
-json ShootGameOver(const std::string& ucode, int score) {
-  json over = {{"ucode", ucode}, {"acode", "a"}, {"mobile", ""}, {"dappid", "Parvel"}, {"type", 0},
-               {"score", score}, {"best_score", score}, {"pre_best_score", 0}, {"coin", 1}, {"stars", 0}};
-  zmtest::Sign(over, {"ucode", "mobile", "dappid", "score", "best_score", "pre_best_score"});
-  return over;
-}
-
 // Answers that arrive on the writer's thread, waited for by the test.
 struct Answers {
   std::vector<std::promise<ApiResponse>> promises;
@@ -164,8 +157,8 @@ TEST_F(Batch, AWriteThatFailsFailsAloneAndTheOthersOfItsBatchCommit) {
 
 TEST_F(Batch, TwoCopiesOfOneSignedBodyInOneBatchStoreOnceAndGetTheSameReply) {
   ApiHandler handler(store, zmtest::kSigningKey);
-  const std::string body = ShootGameOver("twice", 77).dump();
-  const std::string other = ShootGameOver("else", 5).dump();
+  const std::string body = zmtest::ShootGameOver("twice", 77).dump();
+  const std::string other = zmtest::ShootGameOver("else", 5).dump();
   const unsigned long long batches = store.writer().batches();
   Answers answers(3);
   {
@@ -198,7 +191,7 @@ TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
   std::string error;
   ASSERT_TRUE(store->Open(folder.File("f.db"), error, FailingSyncVfs::kName)) << error;
   auto handler = std::make_unique<ApiHandler>(*store, zmtest::kSigningKey);
-  ASSERT_EQ(handler->Handle("POST", "/api/ParvelingGameOver", ShootGameOver("before", 3).dump()).status, 200);
+  ASSERT_EQ(handler->Handle("POST", "/api/ParvelingGameOver", zmtest::ShootGameOver("before", 3).dump()).status, 200);
   const auto ranking = [&] {
     return handler->Handle("GET", "/api/QueryRanking", json{{"dappid", "Parvel"}, {"ucode", "late"}}.dump()).body;
   };
@@ -213,8 +206,8 @@ TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
     FailingSyncVfs::HoldLogSyncs();
     HeldWriter held(writer);
     FailingSyncVfs::failing = true;
-    handler->HandleAsync("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump(), "", answers.To(0));
-    handler->HandleAsync("POST", "/api/ParvelingGameOver", ShootGameOver("later", 800).dump(), "", answers.To(1));
+    handler->HandleAsync("POST", "/api/ParvelingGameOver", zmtest::ShootGameOver("late", 900).dump(), "", answers.To(0));
+    handler->HandleAsync("POST", "/api/ParvelingGameOver", zmtest::ShootGameOver("later", 800).dump(), "", answers.To(1));
     json registration = {{"ucode", "late"}, {"acode", "a"}, {"dappid", "Parvel"}};
     zmtest::Sign(registration, {"ucode", "dappid"});
     handler->HandleAsync("POST", "/api/Parveling", registration.dump(), "", answers.To(2));
@@ -238,9 +231,9 @@ TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
   // report: the store takes no write until it is opened again, and says it is not healthy.
   EXPECT_FALSE(store->Healthy());
   EXPECT_EQ(handler->Health().status, 503);
-  const ApiResponse refused = handler->Handle("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump());
+  const ApiResponse refused = handler->Handle("POST", "/api/ParvelingGameOver", zmtest::ShootGameOver("late", 900).dump());
   EXPECT_EQ(refused.status, 500) << refused.body;
-  EXPECT_EQ(handler->Handle("POST", "/api/ParvelingGameOver", ShootGameOver("new", 10).dump()).status, 500);
+  EXPECT_EQ(handler->Handle("POST", "/api/ParvelingGameOver", zmtest::ShootGameOver("new", 10).dump()).status, 500);
   EXPECT_EQ(store->GameOverCount("shoot"), 3) << "before, late and later: nothing written since";
 
   // Opened again, the store reads what the file holds: the rows of the failed batches were
@@ -252,7 +245,7 @@ TEST(BatchSync, NoWriteIsAnsweredStoredWhenItsBatchCannotBeSynced) {
   store->LoadRankings();
   EXPECT_TRUE(store->Healthy());
   handler = std::make_unique<ApiHandler>(*store, zmtest::kSigningKey);
-  const ApiResponse retry = handler->Handle("POST", "/api/ParvelingGameOver", ShootGameOver("late", 900).dump());
+  const ApiResponse retry = handler->Handle("POST", "/api/ParvelingGameOver", zmtest::ShootGameOver("late", 900).dump());
   EXPECT_EQ(retry.status, 200) << retry.body;
   EXPECT_EQ(*store->HeldScore("Parvel", "late"), 900.0);
   EXPECT_EQ(store->GameOverCount("shoot"), 3) << "the retry is not stored again";
