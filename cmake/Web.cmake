@@ -17,8 +17,7 @@ set(ZM_SKIP_MODULE_DIRS server bench)
 # the standard leaves to each library (libc++ draws other numbers from the same seed).
 set(ZM_WEB_TEST_EXCLUDES tests/engine/json/RecordCorpusTest.cpp tests/battle/rules/RowAgentTest.cpp)
 # The unit suites built as WebAssembly and run under node.
-set(ZM_WEB_TEST_SUITES test_engine_core test_engine_digest test_engine_tween test_engine_json test_engine_physics test_engine_driver
-    test_battle_rules)
+set(ZM_WEB_TEST_SUITES test_engine test_battle_rules)
 
 # libc++ 13 has coroutines only as <experimental/coroutine> (cmake/web/include/coroutine maps them) and
 # no floating-point from_chars/to_chars (fast_float and fmt stand in, in the few places that parse).

@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-bool Near(Color a, Color b) {
+bool WindowNear(Color a, Color b) {
   return std::fabs(a.r - b.r) < 0.03f && std::fabs(a.g - b.g) < 0.03f && std::fabs(a.b - b.b) < 0.03f;
 }
 
@@ -57,20 +57,20 @@ TEST(Window, ShowsTheSameFrameAsTheScreenshotLetterBoxed) {
   ASSERT_EQ(window.width(), 360);
   // Four times the size: window pixel (4x, 4y) shows screenshot pixel (x, y).
   for (auto [x, y] : {std::pair{10, 150}, std::pair{80, 150}, std::pair{45, 20}}) {
-    EXPECT_TRUE(Near(window.GetPixel(4 * x, 4 * y), shot.GetPixel(x, y))) << x << "," << y;
+    EXPECT_TRUE(WindowNear(window.GetPixel(4 * x, 4 * y), shot.GetPixel(x, y))) << x << "," << y;
   }
-  EXPECT_TRUE(Near(shot.GetPixel(10, 150), Color::red()));
+  EXPECT_TRUE(WindowNear(shot.GetPixel(10, 150), Color::red()));
 
   // A wide window keeps 9:16 with bars at the sides.
   SDL_SetWindowSize(r.window(), 800, 640);
   engine.Step(1 / 60.f);
   ASSERT_TRUE(r.CaptureWindow(window));
   ASSERT_EQ(window.width(), 800);
-  EXPECT_TRUE(Near(window.GetPixel(10, 320), Color::black()));    // bar
-  EXPECT_TRUE(Near(window.GetPixel(790, 320), Color::black()));  // bar
-  EXPECT_TRUE(Near(window.GetPixel(400, 200), Color::blue()));
-  EXPECT_TRUE(Near(window.GetPixel(400 - 90, 600), Color::red()));
-  EXPECT_TRUE(Near(window.GetPixel(400 + 90, 600), Color::green()));
+  EXPECT_TRUE(WindowNear(window.GetPixel(10, 320), Color::black()));    // bar
+  EXPECT_TRUE(WindowNear(window.GetPixel(790, 320), Color::black()));  // bar
+  EXPECT_TRUE(WindowNear(window.GetPixel(400, 200), Color::blue()));
+  EXPECT_TRUE(WindowNear(window.GetPixel(400 - 90, 600), Color::red()));
+  EXPECT_TRUE(WindowNear(window.GetPixel(400 + 90, 600), Color::green()));
   // Window points map back to the logical screen (origin bottom-left).
   Vector2 p = r.WindowToScreen(400, 320);
   EXPECT_NEAR(p.x, 45, 1);

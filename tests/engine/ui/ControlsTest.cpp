@@ -12,11 +12,11 @@ namespace {
 
 struct FieldFixture : UiFixture {
   InputField* field = nullptr;
-  Text* label = nullptr;
+  ui::Text* label = nullptr;
   void SetUp() override {
     Image* bg = Panel("Name", {0, 0}, {400, 80}, Color::white());
     field = bg->gameObject()->AddComponent<InputField>();
-    label = Box("Text", {0, 0}, {380, 70}, bg->transform())->gameObject()->AddComponent<Text>();
+    label = Box("Text", {0, 0}, {380, 70}, bg->transform())->gameObject()->AddComponent<ui::Text>();
     field->textComponent = label;
   }
 };
@@ -84,7 +84,7 @@ TEST_F(FieldFixture, ReturnSubmitsAndPressingElsewhereEndsEditing) {
 TEST_F(UiFixture, DropdownShowsTheChosenCaption) {
   Image* bg = Panel("Category", {0, 300}, {400, 80}, Color::white());
   auto* dd = bg->gameObject()->AddComponent<Dropdown>();
-  auto* caption = Box("Label", {0, 0}, {380, 70}, bg->transform())->gameObject()->AddComponent<Text>();
+  auto* caption = Box("Label", {0, 0}, {380, 70}, bg->transform())->gameObject()->AddComponent<ui::Text>();
   caption->raycastTarget = false;
   dd->captionText = caption;
   EXPECT_EQ(dd->shownCaption(), "");

@@ -16,12 +16,12 @@ TEST_F(UiFixture, DriverClicksTypesAndFindsThroughTheEventSystem) {
   int clicks = 0;
   Image* panel = Panel("Panel", {0, 0}, {800, 800}, Color::FromBytes(192, 158, 123, 128));
   Button* ok = MakeButton("Ok", {0, -200}, {200, 100}, &clicks, panel->transform());
-  auto* label = Box("Label", {0, 0}, {200, 100}, ok->transform())->gameObject()->AddComponent<Text>();
+  auto* label = Box("Label", {0, 0}, {200, 100}, ok->transform())->gameObject()->AddComponent<ui::Text>();
   label->setText("确定");
   label->raycastTarget = false;
   Image* fieldBg = Panel("Name", {0, 100}, {400, 80}, Color::white(), panel->transform());
   auto* field = fieldBg->gameObject()->AddComponent<InputField>();
-  field->textComponent = Box("Text", {0, 0}, {380, 70}, fieldBg->transform())->gameObject()->AddComponent<Text>();
+  field->textComponent = Box("Text", {0, 0}, {380, 70}, fieldBg->transform())->gameObject()->AddComponent<ui::Text>();
 
   EXPECT_TRUE(Drive(R"({"cmd":"click","path":"Canvas/Panel/Ok"})")["ok"].AsBool());
   EXPECT_EQ(clicks, 1);

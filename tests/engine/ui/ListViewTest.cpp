@@ -26,13 +26,13 @@ struct ListFixture : UiFixture {
       row->AddComponent<Button>()->onClick.AddListener([this] { ++rowClicks; });
       GameObject* label = GameObject::Create("name", row->transform());
       label->AddComponent<RectTransform>()->StretchToParent();
-      label->AddComponent<Text>()->raycastTarget = false;
+      label->AddComponent<ui::Text>()->raycastTarget = false;
       return row;
     });
     list->InitListView(100, [this](ListView& lv, int index) -> ListViewItem* {
       asked.push_back(index);
       ListViewItem* item = lv.NewListViewItem("rankItem");
-      item->gameObject()->transform()->Find("name")->gameObject()->GetComponent<Text>()->setText(
+      item->gameObject()->transform()->Find("name")->gameObject()->GetComponent<ui::Text>()->setText(
           "第" + std::to_string(index + 1) + "名");
       return item;
     });

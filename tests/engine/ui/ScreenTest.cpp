@@ -28,7 +28,7 @@ int CountPixels(const PixelCanvas& frame, Rect screen, Test test) {
   return n;
 }
 
-bool Near(Color a, Color b) {
+bool ScreenNear(Color a, Color b) {
   return std::fabs(a.r - b.r) < 0.02f && std::fabs(a.g - b.g) < 0.02f && std::fabs(a.b - b.b) < 0.02f;
 }
 
@@ -42,7 +42,7 @@ TEST_F(UiFixture, ASmallScreenRendersItsControls) {
   auto* title = Box("Title", {0, 700}, {900, 120})->gameObject()->AddComponent<ui::Text>();
   title->setText("排行榜");
   title->fontSize = 80;
-  title->alignment = TextAnchor::MiddleCenter;
+  title->alignment = ui::TextAnchor::MiddleCenter;
   title->setColor(Color::white());
 
   int clicks = 0;
@@ -51,7 +51,7 @@ TEST_F(UiFixture, ASmallScreenRendersItsControls) {
   auto* startLabel = Box("Label", {0, 0}, {400, 140}, start->transform())->gameObject()->AddComponent<ui::Text>();
   startLabel->setText("开始");
   startLabel->fontSize = 60;
-  startLabel->alignment = TextAnchor::MiddleCenter;
+  startLabel->alignment = ui::TextAnchor::MiddleCenter;
   startLabel->setColor(Color::white());
   startLabel->raycastTarget = false;
 
@@ -66,7 +66,7 @@ TEST_F(UiFixture, ASmallScreenRendersItsControls) {
   auto* field = fieldBg->gameObject()->AddComponent<InputField>();
   auto* fieldText = Box("Text", {0, 0}, {580, 80}, fieldBg->transform())->gameObject()->AddComponent<ui::Text>();
   fieldText->fontSize = 48;
-  fieldText->alignment = TextAnchor::MiddleLeft;
+  fieldText->alignment = ui::TextAnchor::MiddleLeft;
   fieldText->setColor(Color::black());
   field->textComponent = fieldText;
 
@@ -82,7 +82,7 @@ TEST_F(UiFixture, ASmallScreenRendersItsControls) {
     name->AddComponent<RectTransform>()->StretchToParent();
     auto* t = name->AddComponent<ui::Text>();
     t->fontSize = 50;
-    t->alignment = TextAnchor::MiddleCenter;
+    t->alignment = ui::TextAnchor::MiddleCenter;
     t->setColor(Color::white());
     return row;
   });
@@ -109,20 +109,20 @@ TEST_F(UiFixture, ASmallScreenRendersItsControls) {
   EXPECT_GT(titleInk, 2000);
   EXPECT_LT(titleInk, 900 * 120 / 2) << "glyphs, not a filled box";
   // The button is its colour with a white label in the middle.
-  EXPECT_TRUE(Near(frame.GetPixel(350, 1920 - 1 - 1410), buttonColor));
+  EXPECT_TRUE(ScreenNear(frame.GetPixel(350, 1920 - 1 - 1410), buttonColor));
   EXPECT_GT(CountPixels(frame, {440, 1350, 200, 120}, white), 500);
   // The slider is filled half way.
-  EXPECT_TRUE(Near(frame.GetPixel(400, 1920 - 1 - 1210), fillColor));
-  EXPECT_TRUE(Near(frame.GetPixel(700, 1920 - 1 - 1210), Color::gray()));
+  EXPECT_TRUE(ScreenNear(frame.GetPixel(400, 1920 - 1 - 1210), fillColor));
+  EXPECT_TRUE(ScreenNear(frame.GetPixel(700, 1920 - 1 - 1210), Color::gray()));
   // The field shows the typed name in dark glyphs at its left.
   EXPECT_GT(CountPixels(frame, {250, 1020, 150, 80}, dark), 300);
   EXPECT_EQ(CountPixels(frame, {650, 1020, 150, 80}, dark), 0);
   // The list's viewport spans y 160..760: four rows of 130 with gaps of 20 fit, the fifth does not.
-  EXPECT_TRUE(Near(frame.GetPixel(200, 1920 - 1 - 700), rowColor));                      // first row
-  EXPECT_TRUE(Near(frame.GetPixel(200, 1920 - 1 - 620), Color::FromBytes(20, 20, 20)));  // the gap
-  EXPECT_TRUE(Near(frame.GetPixel(200, 1920 - 1 - 250), rowColor));                      // fourth row
+  EXPECT_TRUE(ScreenNear(frame.GetPixel(200, 1920 - 1 - 700), rowColor));                      // first row
+  EXPECT_TRUE(ScreenNear(frame.GetPixel(200, 1920 - 1 - 620), Color::FromBytes(20, 20, 20)));  // the gap
+  EXPECT_TRUE(ScreenNear(frame.GetPixel(200, 1920 - 1 - 250), rowColor));                      // fourth row
   EXPECT_EQ(list->shownItems().size(), 4u);
-  EXPECT_EQ(CountPixels(frame, {140, 100, 800, 60}, [&](Color c) { return Near(c, rowColor); }), 0)
+  EXPECT_EQ(CountPixels(frame, {140, 100, 800, 60}, [&](Color c) { return ScreenNear(c, rowColor); }), 0)
       << "nothing of the list below its viewport";
 }
 
