@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/store/Prefs.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ using Zenmoor::Game::Base::NewAsyncLoadScene;
 class StartupFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dbPath_ = std::filesystem::temp_directory_path() /
-              ("zm_startup_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    dbPath_ = testsupport::TestTempPath("zm_startup_", ".db");
     std::filesystem::remove(dbPath_);
     engine::Prefs::Open(dbPath_.string());
     engine::Config::Reset();

@@ -23,6 +23,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Text.h"
+#include "tests/support/TempPath.h"
 
 namespace battle_test {
 
@@ -31,8 +32,7 @@ using namespace Zenmoor::Game::Battle;
 class BattleFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_ = std::filesystem::temp_directory_path() /
-          (std::string("zm_battle_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    db_ = testsupport::TestTempPath("zm_battle_", ".db");
     std::filesystem::remove(db_);
     engine::Prefs::Open(db_.string());
     GameUser::ForgetUser();

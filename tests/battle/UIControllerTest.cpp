@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Text.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ using namespace Zenmoor::Game::Battle;
 class BattleScreensFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_ = std::filesystem::temp_directory_path() /
-          (std::string("zm_screens_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    db_ = testsupport::TestTempPath("zm_screens_", ".db");
     std::filesystem::remove(db_);
     engine::Prefs::Open(db_.string());
     GameUser::ForgetUser();

@@ -26,6 +26,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/store/Prefs.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ using namespace Zenmoor::Game::Battle;
 class BattleSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_ = std::filesystem::temp_directory_path() /
-          (std::string("zm_battle_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    db_ = testsupport::TestTempPath("zm_battle_scene_", ".db");
     std::filesystem::remove(db_);
     engine::Prefs::Open(db_.string());
     GameUser::ForgetUser();

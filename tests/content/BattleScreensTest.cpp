@@ -33,6 +33,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ class BattleScreensTest : public ::testing::Test {
     if (auto* toast = Zenmoor::Base::Show::instance()) engine::Destroy(toast->gameObject());
     engine::Time::setTimeScale(1);
     engine::Renderer::Get().SetScreenSize(1080, 1920);
-    db_ = std::filesystem::temp_directory_path() /
-          (std::string("zm_screens_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    db_ = testsupport::TestTempPath("zm_screens_scene_", ".db");
     std::filesystem::remove(db_);
     engine::Prefs::Open(db_.string());
     GameUser::ForgetUser();

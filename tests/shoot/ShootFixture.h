@@ -35,6 +35,7 @@
 #include "shoot/ItemsManager.h"
 #include "shoot/PlayerController.h"
 #include "shoot/ShootRandom.h"
+#include "tests/support/TempPath.h"
 
 namespace shoot_test {
 
@@ -58,8 +59,7 @@ inline engine::CircleCollider2D* Circle(GameObject* obj, float radius) {
 class ShootFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_ = std::filesystem::temp_directory_path() /
-          (std::string("zm_shoot_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    db_ = testsupport::TestTempPath("zm_shoot_", ".db");
     std::filesystem::remove(db_);
     engine::Prefs::Open(db_.string());
     GameUser::ForgetUser();

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/TempPath.h"
 
 namespace engine {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(RaycasterTest, DriverCommandsGoThroughThePersonsPath) {
   reply = Driver::Execute(R"({"cmd":"key","name":"nope"})");
   EXPECT_NE(reply.find("unknown key"), std::string::npos) << reply;
 
-  auto file = std::filesystem::temp_directory_path() / "zm_driver_shot.png";
+  auto file = testsupport::TempPath("zm_driver_shot.png");
   reply = Driver::Execute(R"({"cmd":"screenshot","file":")" + file.string() + "\"}");
   EXPECT_NE(reply.find("\"width\":100"), std::string::npos) << reply;
   EXPECT_GT(std::filesystem::file_size(file), 100u);

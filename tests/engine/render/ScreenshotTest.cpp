@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/TempPath.h"
 
 namespace engine {
 namespace {
@@ -66,7 +67,7 @@ TEST(Renderer, ScreenshotPngHasTextAndSpriteColours) {
     list.AddRect({150, 0, 50, 100}, Color::blue(), DrawLayer::World, 0);
     textBox = list.AddText("中文", TextStyle{40}, {70, 50}, {0.5f, 0.5f}, Color::yellow(), DrawLayer::Ui, 0);
   });
-  auto path = std::filesystem::temp_directory_path() / "zm_render_shot.png";
+  auto path = testsupport::TempPath("zm_render_shot.png");
   std::filesystem::remove(path);
   std::string error;
   ASSERT_TRUE(r.WriteScreenshot(path.string(), &error)) << error;
