@@ -189,12 +189,22 @@ TEST_F(ShootEndToEnd, AGameToTheMedalTheBestRankedAsThePlayersOwnRowReplayPauseA
     Zenmoor::Server::GameStore data;
     std::string error;
     ASSERT_TRUE(data.Open(folder.File("server.db"), error)) << error;
+    // The file holds the best once the server has committed it, but the server ranks it only once
+    // the write is durable and answered: the ranking panel asks then, so the test asks the server.
+    const json query = {{"dappid", "Parvel"}, {"playMode", -1}};
+    json ranks;
     const bool ranked = game->WaitForServer([&] {
-      for (const auto& row : data.Ranks("Parvel", 10))
-        if (row.ucode == code && row.score == score) return true;
+      bool stored = false;
+      for (const auto& row : data.Ranks("Parvel", 10)) stored = stored || (row.ucode == code && row.score == score);
+      if (!stored) return false;
+      auto reply = zmtest::Request("GET", server.Base() + "api/IndieQueryRanking", query.dump(), server.caFile);
+      ranks = json::parse(reply.body, nullptr, false);
+      if (!ranks.is_object() || !ranks["datas"].is_array()) return false;
+      for (const auto& row : ranks["datas"])
+        if (row.value("uid", "") == code && row.value("score", 0.0) == score) return true;
       return false;
     });
-    EXPECT_TRUE(ranked) << "the best " << score << " of " << code << " is ranked";
+    EXPECT_TRUE(ranked) << "the best " << score << " of " << code << " is ranked: " << ranks.dump();
     EXPECT_TRUE(data.FindUser("shoot", code).has_value()) << "registered on entry";
 
     Click(panel + "/Card/RankButton");
