@@ -74,6 +74,7 @@ engine::net::Completion ReadReply(
   };
 }
 
+// Whether an engine runs; when none does, logs that `request` is not sent.
 bool EngineRunning(const engine::net::HttpRequest& request);
 
 // Sends the request; the completion runs once on the main thread with the reply read into a new T,
